@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the game into build/game/ and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)"
+cd build/game
+if [ -x ./Dravo ] && [ ! -e ./.dravo-placeholder ]; then
+  exec ./Dravo
+fi
+# Until the launcher is in, a race starts straight from the developer tool.
+exec ./startrace "$@"

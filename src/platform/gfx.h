@@ -1,0 +1,171 @@
+// A small fixed-function graphics device in the shape the race and the car
+// preview draw with: Direct3D-style conventions (left-handed, row vectors,
+// depth 0..1, clockwise front faces, 0xAARRGGBB colours) over OpenGL.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dravo::gfx {
+
+// The world vertex: position, diffuse colour 0xAARRGGBB, one uv pair. 24 bytes.
+struct WorldVertex {
+  float x, y, z;
+  uint32_t diffuse;
+  float u, v;
+};
+static_assert(sizeof(WorldVertex) == 24);
+
+inline WorldVertex MakeVertex(float x, float y, float z, uint32_t colour, float u, float v) {
+  return WorldVertex{x, y, z, colour, u, v};
+}
+
+// Row-vector 4x4 matrix as Direct3D stores it: m[row][col], v' = v * M.
+struct Matrix {
+  float m[4][4];
+};
+Matrix MatrixIdentity();
+Matrix MatrixMultiply(const Matrix& a, const Matrix& b);  // a then b (a * b)
+Matrix MatrixTranslation(float x, float y, float z);
+Matrix MatrixScaling(float x, float y, float z);
+Matrix MatrixRotationX(float angle);
+Matrix MatrixRotationY(float angle);
+Matrix MatrixRotationZ(float angle);
+struct Vec3 {
+  float x, y, z;
+};
+Matrix MatrixLookAtLH(Vec3 eye, Vec3 at, Vec3 up);
+// Left-handed perspective from the two scales: x' = xs*x, y' = ys*y,
+// z' = z*zf/(zf-zn) - zn*zf/(zf-zn), w' = z.
+Matrix MatrixPerspectiveScalesLH(float xs, float ys, float zn, float zf);
+Vec3 TransformCoord(const Matrix& m, Vec3 v);  // with divide by w
+
+struct ColourValue {
+  float r, g, b, a;
+};
+struct Material {
+  ColourValue diffuse{}, ambient{}, specular{}, emissive{};
+  float power = 0;
+};
+struct DirectionalLight {
+  ColourValue diffuse{}, specular{}, ambient{};
+  Vec3 direction{0, 0, 1};  // the way the light travels (Direct3D meaning)
+};
+
+enum class Primitive { TriangleList, TriangleStrip, TriangleFan };
+enum class TransformKind { World, View, Projection, Texture0, Texture1 };
+enum class CullMode { None, Clockwise, CounterClockwise };  // which winding is culled
+enum class Compare { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+enum class TextureOp { Disable, SelectArg1, SelectArg2, Modulate, Add };
+enum class TextureArg { Diffuse, Texture, Current };
+enum class CooperativeLevel { Ok, Lost, NotReset };
+
+struct TextureStage {
+  TextureOp colourOp = TextureOp::Modulate;
+  TextureArg colourArg1 = TextureArg::Texture;
+  TextureArg colourArg2 = TextureArg::Current;
+  bool linearFilters = false;          // min, mag and mip filters linear (else point)
+  bool texGenReflection = false;       // uv from the camera-space reflection vector
+  bool textureTransform2D = false;     // apply the stage's texture transform (2 coords)
+};
+
+using BufferId = int32_t;   // 0 = none
+using TextureId = int32_t;  // 0 = none
+using MeshId = int32_t;     // 0 = none
+
+// Counters for benchmarks and tests.
+struct DeviceStats {
+  uint64_t drawCalls = 0;
+  uint64_t trianglesDrawn = 0;
+  uint64_t frames = 0;
+};
+
+struct DisplayMode {
+  int width = 800;
+  int height = 600;
+  int bitsPerPixel = 32;  // 16 selects a 16-bit back buffer, anything else 32
+};
+
+// Parsed mesh from a DirectX .x file: one vertex list, triangles grouped by
+// material index ("subset").
+struct MeshVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  float u, v;
+};
+struct MeshData {
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;          // triangle list
+  std::vector<uint32_t> faceSubset;       // material index per triangle
+  uint32_t subsetCount = 0;               // number of materials in the file's list
+};
+// Throws std::runtime_error on a file that cannot be read or parsed.
+MeshData LoadXMesh(const std::filesystem::path& path);
+
+// Every method that can fail throws std::runtime_error (the race turns that
+// into the failure of its current stage).
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // Resources. Buffers hold WorldVertex data; "static" ones are written once.
+  virtual BufferId CreateVertexBuffer(std::span<const WorldVertex> vertices) = 0;
+  virtual void UpdateVertexBuffer(BufferId buffer, size_t firstVertex,
+                                  std::span<const WorldVertex> vertices) = 0;
+  // width/height 0: the file's own size; otherwise scaled to that size. Always a full mip chain.
+  virtual TextureId LoadTexture(const std::filesystem::path& file, int width = 0, int height = 0) = 0;
+  virtual MeshId CreateMesh(const MeshData& mesh) = 0;
+  virtual void ReleaseBuffer(BufferId buffer) = 0;
+  virtual void ReleaseTexture(TextureId texture) = 0;
+  virtual void ReleaseMesh(MeshId mesh) = 0;
+
+  // Fixed-function state.
+  virtual void SetTransform(TransformKind kind, const Matrix& m) = 0;
+  virtual Matrix GetTransform(TransformKind kind) const = 0;
+  virtual void SetDepthTest(bool on) = 0;  // depth writes follow the test
+  virtual void SetCullMode(CullMode mode) = 0;
+  virtual void SetAlphaBlend(bool on) = 0;  // src alpha, inv src alpha, add
+  virtual void SetAlphaTest(bool on) = 0;
+  virtual void SetAlphaRef(int reference, Compare cmp) = 0;
+  virtual void SetFog(bool on, uint32_t colour = 0, float density = 0) = 0;  // exponential
+  virtual void SetLighting(bool on) = 0;
+  virtual void SetAmbient(uint32_t colour) = 0;
+  virtual void SetLight(const DirectionalLight& light) = 0;  // light 0
+  virtual void EnableLight(bool on) = 0;
+  virtual void SetMaterial(const Material& material) = 0;
+  virtual void SetTextureStage(int stage, const TextureStage& state) = 0;
+  virtual TextureStage GetTextureStage(int stage) const = 0;
+  virtual void SetTexture(int stage, TextureId texture) = 0;
+
+  // Frame.
+  virtual CooperativeLevel TestCooperativeLevel() = 0;
+  virtual void Reset() = 0;  // back to the device's default state, resources kept
+  virtual void BeginScene() = 0;
+  virtual void Clear(bool colour, bool depth, uint32_t colourValue = 0, float z = 1.0f) = 0;
+  virtual void Draw(Primitive primitive, BufferId buffer, int startVertex, int primitiveCount) = 0;
+  virtual void DrawSubset(MeshId mesh, int subset) = 0;
+  virtual void EndScene() = 0;
+  virtual void Present() = 0;
+  // Saves the back buffer (as last presented) as a 24-bit BMP; throws on failure.
+  virtual void SaveScreenshot(const std::filesystem::path& bmpFile) = 0;
+  // Reads back pixels as 0xAARRGGBB, rows top first (for tests and tools).
+  virtual std::vector<uint32_t> ReadPixels() = 0;
+
+  virtual DisplayMode Mode() const = 0;
+  virtual DeviceStats Stats() const = 0;
+};
+
+// Full-screen device over an SDL window (platform::Window::NativeHandle()).
+std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode);
+// Device bound to another toolkit's window (the launcher's preview); the
+// caller's GL context must be current whenever the device is used.
+std::unique_ptr<Device> CreateContextDevice(int width, int height);
+// A device that keeps all state and counts draws but draws nothing: headless
+// races, tests. `loadTextures` true makes LoadTexture check the file decodes.
+std::unique_ptr<Device> CreateNullDevice(DisplayMode mode, bool loadTextures = true);
+
+}  // namespace dravo::gfx

@@ -1,0 +1,38 @@
+// Sound buffers in the shape the race plays them: volume in hundredths of a
+// decibel (0 loud, -10000 silent), frequency as playback rate in Hz, pan.
+#pragma once
+#include <filesystem>
+#include <memory>
+
+namespace dravo::sound {
+
+class Buffer {
+ public:
+  virtual ~Buffer() = default;
+  virtual void SetVolume(int hundredthsDb) = 0;  // clamped to -10000..0
+  virtual void SetFrequency(int hz) = 0;         // playback rate
+  virtual void SetPan(int pan) = 0;              // -10000 left .. 10000 right
+  virtual void Play(bool looping) = 0;           // no rewind when already playing
+  virtual void Stop() = 0;
+  virtual bool IsPlaying() = 0;
+  virtual int Volume() const = 0;
+  virtual int Frequency() const = 0;
+  virtual int FileFrequency() const = 0;  // the WAV file's own rate
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  // A static buffer with the file's own format and rate; throws
+  // std::runtime_error for a missing or unreadable file.
+  virtual std::unique_ptr<Buffer> LoadWav(const std::filesystem::path& file) = 0;
+};
+
+// OpenAL device on the default output. Opens a silent device when the
+// machine has no sound output, so the game still runs.
+std::unique_ptr<Device> CreateOpenAlDevice();
+// A device that plays nothing but keeps each buffer's settings and "playing"
+// state (headless races). LoadWav still reads and checks the file.
+std::unique_ptr<Device> CreateNullDevice();
+
+}  // namespace dravo::sound

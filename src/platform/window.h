@@ -1,0 +1,38 @@
+// The race program's one window: shown at start, pumped once per loop turn.
+#pragma once
+#include <memory>
+
+namespace dravo::platform {
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual void Show() = 0;
+  // Lets pending window messages run (events are processed, key state updated).
+  virtual void PumpMessages() = 0;
+  virtual bool IsMinimized() = 0;
+  virtual void ShowCursor(bool visible) = 0;
+  virtual void Close() = 0;
+  // Native handle the graphics device binds to (SDL_Window*), null when headless.
+  virtual void* NativeHandle() = 0;
+};
+
+// A window that does nothing: headless runs and tests.
+class NullWindow final : public Window {
+ public:
+  void Show() override { shown = true; }
+  void PumpMessages() override { ++pumps; }
+  bool IsMinimized() override { return minimized; }
+  void ShowCursor(bool visible) override { cursorVisible = visible; }
+  void Close() override { closed = true; }
+  void* NativeHandle() override { return nullptr; }
+
+  bool shown = false, minimized = false, cursorVisible = true, closed = false;
+  long pumps = 0;
+};
+
+// A borderless black SDL window, centred; the graphics device later makes it
+// full screen. Initialises SDL's video subsystem.
+std::unique_ptr<Window> CreateSdlWindow(const char* title);
+
+}  // namespace dravo::platform

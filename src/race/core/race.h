@@ -1,0 +1,56 @@
+// The one race: every record of the race program plus the platform seams it
+// runs through. Tests and tools build a fresh Race per run.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/gfx.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "race/core/race_types.h"
+#include "race/dashboard/panel_state.h"
+#include "race/physics/physics_state.h"
+#include "race/render/car_state.h"
+#include "race/render/graphics_state.h"
+#include "race/sound/sound_state.h"
+
+namespace dravo::race {
+
+// What the race runs on. The real program fills it with SDL/OpenGL/OpenAL;
+// tests and tools with a scripted keyboard, a manual clock and null devices.
+struct RacePlatform {
+  std::filesystem::path appFolder;
+  platform::Window* window = nullptr;
+  platform::Keyboard* keyboard = nullptr;
+  platform::Clock* clock = nullptr;
+  platform::ProcessStarter* starter = nullptr;
+  std::function<std::unique_ptr<gfx::Device>(platform::Window&, gfx::DisplayMode)> makeDevice;
+  std::function<std::unique_ptr<sound::Device>()> makeSound;
+  // Test hook: called at the start of each start-up stage (after RaceStage is set);
+  // may throw to inject a failure in that stage.
+  std::function<void(int16_t stage)> onStage;
+};
+
+struct Race {
+  RacePlatform platform;
+
+  int16_t RaceStage = 0;
+  RaceSettings settings;
+  RaceClock clock;
+  TrackData track;
+  CarState car;
+  CameraRig camera;
+
+  PhysicsState physics;
+  GraphicsState graphics;
+  CarModel carModel;
+  PanelState panel;
+  RaceSoundState sound;
+};
+
+}  // namespace dravo::race

@@ -1,0 +1,156 @@
+// The race program's shared records. One instance of each lives in `Race`
+// (race.h); the physics is the only writer of CarState, CameraRig and the
+// race-clock values.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dravo::race {
+
+// Race time unit: 1/256 second. The largest time, also "no time yet".
+constexpr int32_t TimeCap = 153344;
+
+// Stage / result codes.
+namespace stage {
+constexpr int16_t Settings = 1, Direct3D = 2, TrackAndWorld = 3, Physics = 4, CarModel = 5,
+                  Sound = 6, CorruptTrack = 7, Racing = 99, Finished = 0;
+}
+
+constexpr int16_t True16 = -1;  // 16-bit booleans: -1 true, 0 false
+
+// The values of race.ini's settings form, typed as the race keeps them.
+struct RaceSettings {
+  int32_t Dravo = 0;  // launch stamp
+  std::string MapFileName;  // as read: lower case, "\maps\<name>.race_map"
+  int32_t Record = TimeCap;
+  int32_t ControlTime = TimeCap;
+  std::string CarFileName;  // "\cars\<name>.x"
+  int16_t ScreenWidth = 0, ScreenHeight = 0;
+  bool SetupPanel = false;
+  int16_t ScreenBPP = 32;
+  bool DetailWorld = false, DetailSky = false, HardwareTL = false;
+  uint8_t KeyAcsel = 0, KeyBreak = 0, KeyLeft = 0, KeyRight = 0, KeyHandBreak = 0, KeyGearUp = 0,
+          KeyGearDown = 0, KeyCameraPos = 0, KeyScreen = 0;
+  int16_t CarType = 0;
+  bool AutoGear = false;
+  float Sens = 0;
+  int16_t CameraPos = 0;
+  float SoundVol = 0;
+  int16_t LapCount = 0;
+
+  // Derived: application folder + the file names above (resolved, case-insensitive).
+  std::filesystem::path trackPath;
+  std::filesystem::path carPath;
+  bool trackPathRead = false;  // MapFileName was read (decides the result's tail)
+};
+
+// 66 x 66 cell codes, rows and columns -1..64 (border of 0, later 16).
+namespace cell {
+constexpr uint8_t Empty = 0, Grass = 1, Road = 2, Checkpoint = 3, ArrowFirst = 4, ArrowLast = 7,
+                  DiagonalFirst = 8, DiagonalLast = 11, BuildingFirst = 12, BuildingLast = 15,
+                  Outside = 16;
+}
+struct TrackGrid {
+  std::array<std::array<uint8_t, 66>, 66> cells{};
+  uint8_t& At(int row, int column) { return cells[row + 1][column + 1]; }
+  uint8_t At(int row, int column) const { return cells[row + 1][column + 1]; }
+};
+
+// 65 x 65 corner brightness, build time only.
+struct ShadeMap {
+  std::array<std::array<uint8_t, 65>, 65> v{};
+};
+
+struct Checkpoint {
+  int16_t CellX = 0;  // column
+  int16_t CellZ = 0;  // row
+  int16_t Active = True16;
+};
+struct CheckpointList {
+  std::vector<Checkpoint> items;
+  int16_t CheckCount = 0;
+  int16_t ChecksLeft = 0;
+};
+
+struct Obstacle {
+  int32_t Kind = 0;  // tree kind (0 or other), 2 for building-corner points
+  float X = 0, Z = 0;
+};
+using ObstacleList = std::vector<Obstacle>;
+
+// Triangle counts per world layer, as counted from the track (roof corrected by its builder).
+struct LayerCounts {
+  int32_t grass = 0, road = 0, checkpoint = 0, arrow = 0, fence = 0, windowWall = 0, door = 0,
+          roof = 0, tree1 = 0, tree2 = 0;
+};
+
+// One part of a tree shape file: a flag and three corners (x, y, z, u, v).
+struct TreePart {
+  int32_t flag = 0;
+  std::array<std::array<float, 5>, 3> corner{};
+};
+struct TreeShape {
+  std::array<TreePart, 8> parts{};
+  int TrianglesPerTree() const {
+    int n = 0;
+    for (const auto& p : parts) n += p.flag != 0;
+    return n;
+  }
+};
+
+// Everything LoadTrack leaves for the world build, the physics and the result.
+struct TrackData {
+  std::string TextureSet;  // spaces removed
+  std::filesystem::path TextureFolder;
+  int16_t FogLevel = 0;
+  int16_t TrackKey = 0;  // tree count and record key; 0 until a track is read
+  uint32_t FogColour = 0;  // 0x00RRGGBB
+  int WorldTextureSize = 128;
+  TrackGrid grid;
+  ShadeMap shade;
+  ObstacleList obstacles;
+  CheckpointList checkpoints;
+  LayerCounts counts;
+  std::array<TreeShape, 2> treeShapes{};
+};
+
+struct CarState {
+  float PosX = 0, PosY = 0, PosZ = 0;
+  float Heading = 0;
+  float VelX = 0, VelY = 0, VelZ = 0;
+  float YawRate = 0;
+  float Speed = 0;
+  float Steer = 0;
+  float Throttle = 0;
+  float Brake = 0;
+  float Clutch = 0;
+  int16_t Gear = 0;
+  float EngineSpeed = 0;
+  int16_t OnTarmac = 0;
+  float Roll = 0, Pitch = 0;
+  float WheelSpinFront = 0, WheelSpinRear = 0;
+  int16_t BrakeLights = 0;
+};
+constexpr float CarHalfWidth = 0.2f;
+constexpr float CarHalfLength = 0.4f;
+
+struct CameraRig {
+  std::array<float, 3> Eye{}, Target{}, Up{0, 1, 0};
+  float CameraYaw = 0;
+};
+
+struct RaceClock {
+  int32_t Ticks = 0;
+  int32_t LapTime = 0;
+  int32_t TotalTime = 0;
+  int32_t BestLapTime = TimeCap;
+  int16_t TimingStarted = 0;
+  int16_t RaceRunning = 0;
+  int16_t LapsLeft = 0;
+  int32_t FrameCount = 0;
+};
+
+}  // namespace dravo::race

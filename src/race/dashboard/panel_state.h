@@ -1,0 +1,8 @@
+// Dashboard slots, shown values and the dial.
+#pragma once
+
+namespace dravo::race {
+
+struct PanelState {};
+
+}  // namespace dravo::race

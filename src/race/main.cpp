@@ -1,0 +1,31 @@
+// The race program: runs one race on the real platform and hands back to the launcher.
+#include <SDL.h>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/gfx.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "platform/window.h"
+#include "race/core/race_main.h"
+
+int main(int, char**) {
+  using namespace dravo;
+  auto window = platform::CreateSdlWindow("race");
+  platform::SdlKeyboard keyboard;
+  platform::SystemClock clock;
+  platform::SystemProcessStarter starter;
+
+  race::Race race;
+  race.platform.appFolder = platform::ApplicationFolder();
+  race.platform.window = window.get();
+  race.platform.keyboard = &keyboard;
+  race.platform.clock = &clock;
+  race.platform.starter = &starter;
+  race.platform.makeDevice = [](platform::Window& w, gfx::DisplayMode mode) {
+    return gfx::CreateFullscreenDevice(w.NativeHandle(), mode);
+  };
+  race.platform.makeSound = [] { return sound::CreateOpenAlDevice(); };
+  return race::RaceMain(race);
+}

@@ -1,0 +1,12 @@
+// The player's car: loading, drawing, shadow.
+#pragma once
+#include "race/core/race.h"
+
+namespace dravo::race {
+
+void LoadCar(Race& race);  // throws for a stage-5 failure
+void DrawCar(Race& race);
+void DrawCarShadow(Race& race);
+void ReleaseCar(Race& race);
+
+}  // namespace dravo::race
