@@ -1,15 +1,11 @@
-// Placeholder until the graphics, sound, window and keyboard layers are built.
+// Placeholder until the graphics layer is built; removed by the real implementation.
 #include <stdexcept>
 
 #include "platform/gfx.h"
-#include "platform/keyboard.h"
-#include "platform/sound.h"
 #include "platform/window.h"
 
 namespace dravo {
 namespace platform {
-bool SdlKeyboard::IsDown(uint8_t) { return false; }
-int ScancodeForVirtualKey(uint8_t) { return 0; }
 std::unique_ptr<Window> CreateSdlWindow(const char*) { return std::make_unique<NullWindow>(); }
 }  // namespace platform
 namespace gfx {
@@ -18,8 +14,4 @@ std::unique_ptr<Device> CreateContextDevice(int, int) { throw std::runtime_error
 std::unique_ptr<Device> CreateNullDevice(DisplayMode, bool) { throw std::runtime_error("no device yet"); }
 MeshData LoadXMesh(const std::filesystem::path&) { throw std::runtime_error("no mesh loader yet"); }
 }  // namespace gfx
-namespace sound {
-std::unique_ptr<Device> CreateOpenAlDevice() { throw std::runtime_error("no sound yet"); }
-std::unique_ptr<Device> CreateNullDevice() { throw std::runtime_error("no sound yet"); }
-}  // namespace sound
 }  // namespace dravo
