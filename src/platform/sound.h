@@ -10,7 +10,8 @@ class Buffer {
  public:
   virtual ~Buffer() = default;
   virtual void SetVolume(int hundredthsDb) = 0;  // clamped to -10000..0
-  virtual void SetFrequency(int hz) = 0;         // playback rate
+  virtual void SetFrequency(int hz) = 0;         // playback rate, clamped to
+                                                 // 100..200000; 0 = the file's
   virtual void SetPan(int pan) = 0;              // -10000 left .. 10000 right
   virtual void Play(bool looping) = 0;           // no rewind when already playing
   virtual void Stop() = 0;
@@ -18,6 +19,8 @@ class Buffer {
   virtual int Volume() const = 0;
   virtual int Frequency() const = 0;
   virtual int FileFrequency() const = 0;  // the WAV file's own rate
+  virtual int Pan() const = 0;
+  virtual bool Looping() const = 0;  // as asked by the last Play
 };
 
 class Device {
@@ -32,7 +35,8 @@ class Device {
 // machine has no sound output, so the game still runs.
 std::unique_ptr<Device> CreateOpenAlDevice();
 // A device that plays nothing but keeps each buffer's settings and "playing"
-// state (headless races). LoadWav still reads and checks the file.
+// state (headless races). LoadWav still reads and checks the file. Having no
+// clock, a buffer stays playing from Play until Stop, one-shots included.
 std::unique_ptr<Device> CreateNullDevice();
 
 }  // namespace dravo::sound

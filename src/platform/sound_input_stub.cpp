@@ -1,6 +1,4 @@
-// Placeholder until the sound and keyboard layers are built; removed by the real implementation.
-#include <stdexcept>
-
+// Placeholder until the keyboard and OpenAL layers are built; removed by the real implementation.
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 
@@ -10,7 +8,6 @@ bool SdlKeyboard::IsDown(uint8_t) { return false; }
 int ScancodeForVirtualKey(uint8_t) { return 0; }
 }  // namespace platform
 namespace sound {
-std::unique_ptr<Device> CreateOpenAlDevice() { throw std::runtime_error("no sound yet"); }
-std::unique_ptr<Device> CreateNullDevice() { throw std::runtime_error("no sound yet"); }
+std::unique_ptr<Device> CreateOpenAlDevice() { return CreateNullDevice(); }
 }  // namespace sound
 }  // namespace dravo
