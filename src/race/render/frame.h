@@ -9,4 +9,11 @@ void BuildHudBuffers(Race& race);
 void RenderFrame(Race& race);
 void ReleaseGraphics(Race& race);  // every step attempted
 
+// The states that stay fixed for the whole race (set again after a device reset).
+void ApplyFixedStates(Race& race);
+// Exponential fog density of a track's fog level (above 0).
+float FogDensityFor(int level);
+// The race's projection: fixed scales, near 0.05, far 192.
+gfx::Matrix RaceProjection();
+
 }  // namespace dravo::race

@@ -1,0 +1,242 @@
+// The race's graphics device, its fixed states, the per-frame drawing order,
+// lost devices, screenshots and the release at the end.
+#include "race/render/frame.h"
+
+#include <bit>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/files.h"
+#include "race/core/keys.h"
+#include "race/dashboard/panel.h"
+#include "race/render/car.h"
+#include "race/world/track.h"
+
+namespace dravo::race {
+
+namespace {
+gfx::Device& DeviceOf(Race& race) {
+  if (!race.graphics.device) throw std::runtime_error("no graphics device");
+  return *race.graphics.device;
+}
+
+gfx::Vec3 ToVec(const std::array<float, 3>& a) { return {a[0], a[1], a[2]}; }
+
+std::filesystem::path GamePath(const std::filesystem::path& root, const char* relative) {
+  const auto path = platform::ResolveGamePath(root, relative);
+  if (!path) throw std::runtime_error(std::string("bad game path ") + relative);
+  return *path;
+}
+
+void DrawLayer(gfx::Device& device, gfx::BufferId buffer, gfx::TextureId texture,
+               int32_t triangles) {
+  if (buffer == 0 || triangles <= 0) return;
+  device.SetTexture(0, texture);
+  device.Draw(gfx::Primitive::TriangleList, buffer, 0, triangles);
+}
+}  // namespace
+
+float FogDensityFor(int level) {
+  // The density's bit pattern grows linearly with the level; past the largest
+  // finite float it would turn into infinity and then garbage, so it stops there.
+  int64_t bits = 0x3C000000LL + 335544LL * level;
+  if (bits > 0x7F7FFFFFLL) bits = 0x7F7FFFFFLL;
+  if (bits < 0) bits = 0;
+  return std::bit_cast<float>(static_cast<uint32_t>(bits));
+}
+
+gfx::Matrix RaceProjection() {
+  const float ys = 1.0f / std::tan(0.65f);
+  const float xs = 0.75f * ys;
+  return gfx::MatrixPerspectiveScalesLH(xs, ys, 0.05f, 192.0f);
+}
+
+void ApplyFixedStates(Race& race) {
+  auto& g = race.graphics;
+  gfx::Device& device = DeviceOf(race);
+  if (g.FogOn) device.SetFog(true, g.FogColour, g.FogDensity);
+  device.SetLighting(false);
+
+  gfx::TextureStage stage0;
+  stage0.linearFilters = true;
+  stage0.colourOp = gfx::TextureOp::Modulate;
+  stage0.colourArg1 = gfx::TextureArg::Diffuse;
+  stage0.colourArg2 = gfx::TextureArg::Texture;
+  device.SetTextureStage(0, stage0);
+
+  gfx::TextureStage stage1;
+  stage1.linearFilters = true;
+  stage1.colourOp = gfx::TextureOp::Disable;
+  stage1.colourArg1 = gfx::TextureArg::Texture;
+  stage1.colourArg2 = gfx::TextureArg::Current;
+  stage1.textureTransform2D = true;
+  stage1.texGenReflection = true;
+  device.SetTextureStage(1, stage1);
+
+  device.SetAlphaRef(127, gfx::Compare::Greater);
+  device.SetTransform(gfx::TransformKind::Projection, g.Projection);
+}
+
+void InitDirect3D(Race& race, int width, int height, int bpp) {
+  auto& g = race.graphics;
+  g.presentation = gfx::DisplayMode{width, height, bpp == 16 ? 16 : 32};
+  if (!race.platform.makeDevice || !race.platform.window)
+    throw std::runtime_error("no way to create the graphics device");
+  g.device = race.platform.makeDevice(*race.platform.window, g.presentation);
+  if (!g.device) throw std::runtime_error("graphics device not created");
+
+  race.RaceStage = stage::TrackAndWorld;
+  if (race.platform.onStage) race.platform.onStage(race.RaceStage);
+  LoadTrack(race);
+  race.RaceStage = stage::Direct3D;
+
+  g.FogOn = race.track.FogLevel > 0;
+  g.FogColour = race.track.FogColour;
+  g.FogDensity = g.FogOn ? FogDensityFor(race.track.FogLevel) : 0.0f;
+  g.Identity = gfx::MatrixIdentity();
+  g.DashboardView = gfx::MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
+  g.Projection = RaceProjection();
+  ApplyFixedStates(race);
+}
+
+void BuildHudBuffers(Race& race) {
+  auto& g = race.graphics;
+  gfx::Device& device = DeviceOf(race);
+  const std::vector<gfx::WorldVertex> text(GraphicsState::HudTextQuads * 6, gfx::WorldVertex{});
+  g.HudTextBuffer = device.CreateVertexBuffer(text);
+  g.HudTextTriangles = GraphicsState::HudTextQuads * 2;
+  g.FontTexture = device.LoadTexture(GamePath(race.platform.appFolder, "Texture/Font.png"));
+  if (!race.settings.SetupPanel) {
+    const std::vector<gfx::WorldVertex> analog(GraphicsState::AnalogVertices, gfx::WorldVertex{});
+    g.AnalogBuffer = device.CreateVertexBuffer(analog);
+    g.AnalogTexture = device.LoadTexture(GamePath(race.platform.appFolder, "Texture/Analog.png"));
+  }
+}
+
+void RenderFrame(Race& race) {
+  auto& g = race.graphics;
+  gfx::Device& device = DeviceOf(race);
+  using gfx::TransformKind;
+
+  switch (device.TestCooperativeLevel()) {
+    case gfx::CooperativeLevel::Lost:
+      ++g.FramesSkipped;
+      return;
+    case gfx::CooperativeLevel::NotReset:
+      device.Reset();
+      ++g.DeviceResets;
+      ApplyFixedStates(race);
+      ApplyCarFixedState(race);
+      break;
+    case gfx::CooperativeLevel::Ok:
+      break;
+  }
+
+  device.BeginScene();
+  device.Clear(false, true, 0, 1.0f);
+
+  // Sky: turns with the camera, never moves with it.
+  const auto& cam = race.camera;
+  const gfx::Vec3 look{cam.Target[0] - cam.Eye[0], cam.Target[1] - cam.Eye[1],
+                       cam.Target[2] - cam.Eye[2]};
+  g.SkyView = gfx::MatrixLookAtLH({0, 0, 0}, look, ToVec(cam.Up));
+  device.SetTransform(TransformKind::View, g.SkyView);
+  device.SetAlphaBlend(false);
+  if (g.SkyBuffer != 0) {
+    device.SetTexture(0, g.SkyTexture);
+    device.Draw(gfx::Primitive::TriangleFan, g.SkyBuffer, 0, GraphicsState::SkyTriangles);
+  }
+
+  g.WorldView = gfx::MatrixLookAtLH(ToVec(cam.Eye), ToVec(cam.Target), ToVec(cam.Up));
+  device.SetTransform(TransformKind::View, g.WorldView);
+
+  // Flat layers: drawn in order over each other, depth testing as left by the previous frame.
+  const auto& n = g.triangles;
+  DrawLayer(device, g.RoadBuffer, g.RoadTexture, n.road);
+  DrawLayer(device, g.GrassBuffer, g.GrassTexture, n.grass);
+  DrawLayer(device, g.CheckpointBuffer, g.CheckpointTexture, n.checkpoint);
+  DrawLayer(device, g.ArrowBuffer, g.ArrowTexture, n.arrow);
+
+  device.SetDepthTest(true);
+  DrawLayer(device, g.FenceBuffer, g.FenceTexture, n.fence);
+  DrawLayer(device, g.DoorBuffer, g.DoorTexture, n.door);
+  DrawLayer(device, g.WindowWallBuffer, g.WindowWallTexture, n.windowWall);
+  DrawLayer(device, g.RoofBuffer, g.RoofTexture, n.roof);
+
+  device.SetAlphaTest(true);
+  device.SetCullMode(gfx::CullMode::None);
+  DrawLayer(device, g.Tree1Buffer, g.Tree1Texture, n.tree1);
+  DrawLayer(device, g.Tree2Buffer, g.Tree2Texture, n.tree2);
+  device.SetAlphaTest(false);
+  device.SetCullMode(gfx::CullMode::CounterClockwise);
+
+  if (race.settings.CameraPos >= 1) {
+    DrawCar(race);
+    DrawCarShadow(race);
+    device.SetTransform(TransformKind::World, g.Identity);
+  } else {
+    device.SetAlphaBlend(true);
+  }
+  device.SetDepthTest(false);
+
+  if (KeyIsDown(race, race.settings.KeyScreen)) {
+    device.EndScene();
+    device.Present();
+    g.ScreenshotPending = true;
+    return;
+  }
+  if (g.ScreenshotPending) {
+    device.EndScene();
+    device.Present();
+    device.SaveScreenshot(GamePath(race.platform.appFolder, "screen.bmp"));
+    g.ScreenshotPending = false;
+    return;
+  }
+
+  device.SetTransform(TransformKind::View, g.DashboardView);
+  if (!race.settings.SetupPanel) {
+    DrawLayer(device, g.AnalogBuffer, g.AnalogTexture, 2);
+    DrawNeedle(race);
+    device.SetTransform(TransformKind::World, g.Identity);
+  }
+  DrawLayer(device, g.HudTextBuffer, g.FontTexture, g.HudTextTriangles);
+
+  device.EndScene();
+  device.Present();
+}
+
+void ReleaseGraphics(Race& race) {
+  auto& g = race.graphics;
+  auto attempt = [](auto&& step) {
+    try {
+      step();
+    } catch (...) {
+      // Shutdown goes on whatever fails.
+    }
+  };
+  for (gfx::TextureId* t :
+       {&g.SkyTexture, &g.GrassTexture, &g.RoadTexture, &g.CheckpointTexture, &g.ArrowTexture,
+        &g.FenceTexture, &g.WindowWallTexture, &g.DoorTexture, &g.RoofTexture, &g.Tree1Texture,
+        &g.Tree2Texture, &g.FontTexture, &g.AnalogTexture}) {
+    attempt([&] {
+      const gfx::TextureId id = *t;
+      *t = 0;
+      if (id != 0 && g.device) g.device->ReleaseTexture(id);
+    });
+  }
+  for (gfx::BufferId* b :
+       {&g.SkyBuffer, &g.GrassBuffer, &g.RoadBuffer, &g.CheckpointBuffer, &g.ArrowBuffer,
+        &g.FenceBuffer, &g.WindowWallBuffer, &g.DoorBuffer, &g.RoofBuffer, &g.Tree1Buffer,
+        &g.Tree2Buffer, &g.HudTextBuffer, &g.AnalogBuffer, &g.ShadowBuffer}) {
+    attempt([&] {
+      const gfx::BufferId id = *b;
+      *b = 0;
+      if (id != 0 && g.device) g.device->ReleaseBuffer(id);
+    });
+  }
+  attempt([&] { ReleaseCar(race); });
+  attempt([&] { g.device.reset(); });
+}
+
+}  // namespace dravo::race
