@@ -4,7 +4,31 @@
 
 namespace dravo::race {
 
+// Fixed car geometry, cell units.
+constexpr float BodyRadius = 0.6324555f;  // sqrt(0.4)
+
 void PhysicsInit(Race& race);   // throws for a stage-4 failure
 void PhysicsFrame(Race& race);  // one loop turn: keys, clock wait, 1..32 steps
+
+// One tick (1/256 s) of the car simulation.
+void PhysicsStep(Race& race);
+
+// Handling constants for car kinds 1..3; throws std::invalid_argument otherwise.
+CarParams CarParamsFor(int16_t carType);
+
+// Track contact: surface under the reference point (runs the checkpoint and
+// finish-line rules), obstacle and wall bounces, crash loudness.
+bool SurfaceProbe(Race& race);
+void CollisionStep(Race& race);
+void CrashTrigger(Race& race, int16_t level);
+
+// Cell code at (column x, row z); anything beyond the border ring counts as solid.
+uint8_t CellCodeAt(const TrackGrid& grid, int32_t x, int32_t z);
+
+// Race clock and lap rules.
+void ClockInit(Race& race);
+void ClockPoll(Race& race);
+void CheckpointRule(Race& race);
+void FinishLineRule(Race& race);
 
 }  // namespace dravo::race
