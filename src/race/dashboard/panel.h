@@ -13,4 +13,14 @@ void ShowSpeed(Race& race);
 void ShowQuitQuestion(Race& race);
 void DrawNeedle(Race& race);
 
+// Glyph values of the font texture besides the digits 0..9; any other value is blank.
+namespace glyph {
+constexpr int Colon = 10, Reverse = 11, Blank = 32;
+}
+// Writes the current quad (race.panel.Current) into `slot` with the texture
+// rectangle of the glyph `value`.
+void PutGlyph(Race& race, int slot, int value);
+// Writes the current quad, with its own texture rectangle, into `slot`.
+void WriteQuad(Race& race, int slot);
+
 }  // namespace dravo::race

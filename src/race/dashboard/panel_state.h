@@ -1,8 +1,43 @@
 // Dashboard slots, shown values and the dial.
 #pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/gfx.h"
 
 namespace dravo::race {
 
-struct PanelState {};
+// The rectangle, texture rectangle and colour the next quad is written with.
+// Dashboard coordinates: (0, 0) at the screen centre, x right, y up; v grows
+// downward in the image.
+struct PanelQuad {
+  float X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
+  float U1 = 0, U2 = 0, VTop = 0, VBottom = 0;
+  uint32_t Colour = 0;  // 0x00RRGGBB: tints the texture
+};
+
+struct PanelState {
+  static constexpr int SlotCount = 19;
+  static constexpr int VerticesPerQuad = 6;
+  static constexpr int AnalogVertexCount = 9;
+  static constexpr int NeedleFirstVertex = 6;
+
+  // CPU copies of the two dashboard buffers; every write is also uploaded to
+  // the device's buffers when they exist.
+  std::array<gfx::WorldVertex, SlotCount * VerticesPerQuad> TextQuads{};
+  std::array<gfx::WorldVertex, AnalogVertexCount> AnalogVertices{};
+
+  PanelQuad Current;
+
+  int32_t LastSeconds = -1;  // last whole second the time display showed
+  int32_t LastSpeed = 1;     // last speed (full panel) or engine value (compact panel)
+  bool QuitShown = false;    // the quit message occupies the frame-rate slots
+
+  // Where the needle turns on the dial (its angle is the physics' NeedleAngle).
+  gfx::Matrix NeedlePivot{};
+
+  // Quads written since the panel was set up (tests check that unchanged values cost nothing).
+  int64_t QuadWrites = 0;
+};
 
 }  // namespace dravo::race
