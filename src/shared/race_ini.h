@@ -1,0 +1,46 @@
+// Writing the settings form of race.ini the way the launcher hands a race
+// over: 27 "Key, value" lines in a fixed order and fixed line forms, the
+// launch stamp first. Used by the launcher and by the developer tool that
+// starts races without it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dravo::shared {
+
+// The hand-off file in the application folder (file names compare without
+// regard to letter case; this is the spelling we create).
+inline constexpr std::string_view RaceIniFileName = "race.ini";
+
+// 0.0007 * 1.3^(slider + 1), the constants as float32, the product in double.
+double SensitivityForSlider(int slider);
+
+struct RaceIniValues {
+  std::string trackName = "alpine";  // Maps\<trackName>.race_map
+  int32_t record = 153344;
+  int32_t controlTime = 153344;
+  std::string carName = "Arrow";  // Cars\<carName>.x
+  int screenWidth = 800, screenHeight = 600;
+  int setupPanel = 0;  // 1 for 640-wide screens
+  int bpp = 32;
+  int detailWorld = 1, detailSky = 1;
+  int hardwareTL = 1;
+  // accelerate, brake, left, right, hand brake, gear up, gear down, camera, screenshot
+  std::array<uint8_t, 9> keyCodes{38, 40, 37, 39, 32, 65, 90, 67, 123};
+  int carType = 1;
+  int autoGear = 1;
+  double sens = SensitivityForSlider(2);
+  int soundVol = 10;
+  int lapCount = -1;
+};
+
+// Lines 2..27 of the file (everything but the stamp line), without line ends.
+std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& values);
+
+// The whole file: "Dravo, <stamp>" then the other lines, each ended by CR LF.
+std::string FormatRaceIni(const RaceIniValues& values, int secondsOfDay);
+
+}  // namespace dravo::shared
