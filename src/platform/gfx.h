@@ -106,6 +106,51 @@ struct MeshData {
 // Throws std::runtime_error on a file that cannot be read or parsed.
 MeshData LoadXMesh(const std::filesystem::path& path);
 
+// The whole fixed-function state a device keeps. A new device and a device
+// after Reset() hold DefaultDeviceState(): depth test on (writes on), back
+// faces (counter-clockwise) culled, lighting on, no blending, no alpha test
+// (reference 0, compare Always), no fog, ambient 0, light 0 disabled, stage 0
+// modulating texture and current colour (alpha from the texture), stage 1
+// disabled, point filters, identity transforms, no textures bound.
+struct DeviceState {
+  std::array<Matrix, 5> transforms{};  // indexed by TransformKind
+  bool depthTest = true;
+  bool depthWrite = true;
+  CullMode cull = CullMode::CounterClockwise;
+  bool alphaBlend = false;
+  bool alphaTest = false;
+  int alphaRef = 0;
+  Compare alphaCompare = Compare::Always;
+  bool fog = false;
+  uint32_t fogColour = 0;
+  float fogDensity = 1.0f;
+  bool lighting = true;
+  uint32_t ambient = 0;
+  DirectionalLight light{};
+  bool lightEnabled = false;
+  Material material{};
+  std::array<TextureStage, 2> stages{};
+  std::array<TextureId, 2> textures{};
+};
+DeviceState DefaultDeviceState();
+
+// One draw as a device saw it (kept for the current scene, for tests).
+struct DrawRecord {
+  Primitive primitive = Primitive::TriangleList;
+  BufferId buffer = 0;      // 0 for a mesh subset
+  MeshId mesh = 0;          // 0 for a buffer draw
+  int subset = -1;
+  int startVertex = 0;
+  int primitiveCount = 0;   // triangles
+  DeviceState state;        // the state the draw used
+};
+
+struct TextureInfo {
+  std::filesystem::path file;
+  int width = 0, height = 0;  // as stored (the requested size, or the file's)
+  int levels = 0;             // mip levels
+};
+
 // Every method that can fail throws std::runtime_error (the race turns that
 // into the failure of its current stage).
 class Device {
@@ -157,6 +202,16 @@ class Device {
 
   virtual DisplayMode Mode() const = 0;
   virtual DeviceStats Stats() const = 0;
+
+  // Depth writes while the depth test is on (SetDepthTest turns them back on).
+  virtual void SetDepthWrite(bool /*on*/) {}
+
+  // Introspection for tests and tools; a device without such records returns
+  // null or empty values.
+  virtual const DeviceState* State() const { return nullptr; }
+  virtual std::vector<DrawRecord> SceneDraws() const { return {}; }  // since BeginScene
+  virtual std::vector<WorldVertex> BufferVertices(BufferId) const { return {}; }
+  virtual TextureInfo GetTextureInfo(TextureId) const { return {}; }
 };
 
 // Full-screen device over an SDL window (platform::Window::NativeHandle()).
@@ -167,5 +222,9 @@ std::unique_ptr<Device> CreateContextDevice(int width, int height);
 // A device that keeps all state and counts draws but draws nothing: headless
 // races, tests. `loadTextures` true makes LoadTexture check the file decodes.
 std::unique_ptr<Device> CreateNullDevice(DisplayMode mode, bool loadTextures = true);
+// For tests of lost-device handling: a null device reports Lost from now on
+// (lost = true), then NotReset until Reset() (lost = false). Returns false for
+// devices that cannot simulate it.
+bool SimulateLostDevice(Device& device, bool lost);
 
 }  // namespace dravo::gfx

@@ -1,0 +1,65 @@
+// The race window over SDL: borderless, centred, black until the graphics
+// device draws into it.
+#include <SDL.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/window.h"
+
+namespace dravo::platform {
+
+namespace {
+
+class SdlWindow final : public Window {
+ public:
+  explicit SdlWindow(const char* title) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    // The device asks for a compatibility context; on X11 the window's visual
+    // is chosen here, so the attributes are set before the window exists.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               800, 600,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+      std::string error = SDL_GetError();
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      throw std::runtime_error("cannot create the window: " + error);
+    }
+  }
+  ~SdlWindow() override {
+    Close();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void Show() override {
+    if (window_) SDL_ShowWindow(window_);
+  }
+  void PumpMessages() override {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+  }
+  bool IsMinimized() override {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+  }
+  void ShowCursor(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void Close() override {
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  void* NativeHandle() override { return window_; }
+
+ private:
+  SDL_Window* window_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> CreateSdlWindow(const char* title) {
+  return std::make_unique<SdlWindow>(title);
+}
+
+}  // namespace dravo::platform
