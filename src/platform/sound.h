@@ -31,9 +31,24 @@ class Device {
   virtual std::unique_ptr<Buffer> LoadWav(const std::filesystem::path& file) = 0;
 };
 
-// OpenAL device on the default output. Opens a silent device when the
-// machine has no sound output, so the game still runs.
+// OpenAL device on the default output. When the machine has no sound output
+// it opens a silent OpenAL device that still runs in real time (one-shots
+// end, IsPlaying turns false), else the null device below, so the game runs.
+// Buffers keep DirectSound's habits: Stop pauses where it is, Play resumes;
+// a one-shot that has ended starts again from the beginning.
 std::unique_ptr<Device> CreateOpenAlDevice();
+
+// An OpenAL device that mixes only when asked: tests and tools pull the
+// output and look at what the buffers' settings made of the sound.
+class LoopbackDevice : public Device {
+ public:
+  virtual int SampleRate() const = 0;
+  // Mixes the next `frames` frames as interleaved stereo floats (L, R).
+  virtual void Render(float* interleavedStereo, int frames) = 0;
+};
+// nullptr when this OpenAL has no loopback support.
+std::unique_ptr<LoopbackDevice> CreateOpenAlLoopbackDevice(int sampleRate);
+
 // A device that plays nothing but keeps each buffer's settings and "playing"
 // state (headless races). LoadWav still reads and checks the file. Having no
 // clock, a buffer stays playing from Play until Stop, one-shots included.
