@@ -19,4 +19,7 @@ void CrashSound(Race& race, int16_t level);
 void SoundStop(Race& race);
 void SoundRelease(Race& race);
 
+// The loudness scale k of a SoundVol setting (limited to 0..100).
+float VolumeScaleFor(float soundVol);
+
 }  // namespace dravo::race
