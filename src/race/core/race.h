@@ -1,6 +1,7 @@
 // The one race: every record of the race program plus the platform seams it
 // runs through. Tests and tools build a fresh Race per run.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,8 @@ struct RacePlatform {
   // Test hook: called at the start of each start-up stage (after RaceStage is set);
   // may throw to inject a failure in that stage.
   std::function<void(int16_t stage)> onStage;
+  // Wall clock for the launch-stamp check; empty means the system clock.
+  std::function<std::chrono::system_clock::time_point()> wallClock;
 };
 
 struct Race {

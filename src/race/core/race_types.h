@@ -115,6 +115,10 @@ struct TrackData {
   CheckpointList checkpoints;
   LayerCounts counts;
   std::array<TreeShape, 2> treeShapes{};
+  // The track's pseudo-random generator (NextTrackRandom, track.h): LoadTrack
+  // fills the ShadeMap from a fixed start and then reseeds it with a fixed
+  // seed, so the tree builder's draws are the same on every load.
+  uint64_t rngState = 0;
 };
 
 struct CarState {

@@ -1,0 +1,150 @@
+#include "race/core/race_main.h"
+
+#include "platform/files.h"
+#include "platform/process.h"
+#include "race/core/keys.h"
+#include "race/core/settings.h"
+#include "race/dashboard/panel.h"
+#include "race/physics/physics.h"
+#include "race/render/car.h"
+#include "race/render/frame.h"
+#include "race/sound/race_sound.h"
+#include "race/world/world_build.h"
+
+namespace dravo::race {
+
+namespace {
+
+// Runs one shutdown step; its failure must not stop the steps after it.
+template <class Step>
+void Attempt(Step&& step) {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
+// Lets pending window messages run.
+void Pump(Race& race) { race.platform.window->PumpMessages(); }
+
+// The quit question: true for "Y", false for "N". "Y" is tested first.
+bool AskQuit(Race& race) {
+  for (;;) {
+    ShowQuitQuestion(race);
+    RenderFrame(race);
+    Pump(race);
+    if (KeyIsDown(race, vk::Y)) return true;
+    if (KeyIsDown(race, vk::N)) return false;
+  }
+}
+
+// Returns when the race is over: all laps driven, or quit with "Y".
+void RaceLoop(Race& race) {
+  RaceClock& clock = race.clock;
+  for (;;) {
+    if (race.platform.window->IsMinimized()) {
+      Pump(race);  // paused: no physics, no drawing
+      continue;
+    }
+    PhysicsFrame(race);
+    RenderFrame(race);
+    ++clock.FrameCount;
+    if (clock.RaceRunning != 0) {
+      Pump(race);
+      continue;
+    }
+    if (clock.LapsLeft == 0) return;
+    if (AskQuit(race)) return;
+    ShowFrameRate(race);
+    clock.RaceRunning = True16;
+    Pump(race);
+  }
+}
+
+// Every step is attempted even when an earlier one fails; the result is
+// written and the launcher started in every case.
+void Shutdown(Race& race) {
+  platform::Window& window = *race.platform.window;
+  // Files are opened and closed within the procedures that use them: none is open here.
+  Attempt([&] { window.ShowCursor(true); });
+  Attempt([&] { SoundStop(race); });
+  Attempt([&] { SoundRelease(race); });
+  Attempt([&] { ReleaseGraphics(race); });
+  Attempt([&] { window.PumpMessages(); });
+  if (race.clock.LapsLeft != 0) race.clock.TotalTime = -1;
+  Attempt([&] { WriteRaceResult(race); });
+  Attempt([&] { window.Close(); });
+  Attempt([&] {
+    const std::string name = platform::ProgramFileName("Dravo");
+    auto launcher = platform::ResolveGamePath(race.platform.appFolder, name);
+    if (race.platform.starter)
+      race.platform.starter->Start(launcher ? *launcher : race.platform.appFolder / name, "");
+  });
+}
+
+}  // namespace
+
+void SetRaceStage(Race& race, int16_t stage) {
+  race.RaceStage = stage;
+  if (race.platform.onStage) race.platform.onStage(stage);
+}
+
+int FirstFailedTrackCheck(const LayerCounts& c) {
+  const bool passes[10] = {c.arrow == 2,     c.checkpoint >= 2, c.door >= 1,  c.grass >= 1,
+                           c.roof >= 1,      c.road >= 1,       c.tree1 >= 1, c.tree2 >= 1,
+                           c.fence >= 1,     c.windowWall >= 1};
+  for (int i = 0; i < 10; ++i)
+    if (!passes[i]) return i + 1;
+  return 0;
+}
+
+int RaceMain(Race& race) {
+  platform::NullWindow headless;
+  if (!race.platform.window) race.platform.window = &headless;
+  platform::Window& window = *race.platform.window;
+  Attempt([&] { window.Show(); });
+
+  try {
+    SetRaceStage(race, stage::Settings);
+    ReadRaceSettings(race);
+
+    SetRaceStage(race, stage::Direct3D);
+    const RaceSettings& s = race.settings;
+    InitDirect3D(race, s.ScreenWidth, s.ScreenHeight, s.ScreenBPP);
+
+    if (FirstFailedTrackCheck(race.track.counts) != 0) {
+      SetRaceStage(race, stage::CorruptTrack);
+    } else {
+      SetRaceStage(race, stage::TrackAndWorld);
+      BuildWorld(race);
+      SetRaceStage(race, stage::Physics);
+      PhysicsInit(race);
+      SetRaceStage(race, stage::CarModel);
+      LoadCar(race);
+      SetRaceStage(race, stage::Sound);
+      SoundInit(race);
+      race.clock.RaceRunning = True16;
+      SoundStart(race);
+      window.ShowCursor(false);
+      SetRaceStage(race, stage::Racing);
+      race.clock.TimingStarted = True16;
+      ShowTime(race);
+      race.clock.TimingStarted = 0;
+
+      RaceLoop(race);
+      SetRaceStage(race, stage::Finished);
+    }
+  } catch (const SettingsFileMissing&) {
+    // Nothing to race with: end at once, no result, no launcher.
+    Attempt([&] { window.Close(); });
+    if (race.platform.window == &headless) race.platform.window = nullptr;
+    return 1;
+  } catch (...) {
+    // The one failure handler: RaceStage keeps the stage that failed.
+  }
+  Shutdown(race);
+  if (race.platform.window == &headless) race.platform.window = nullptr;
+  return 0;
+}
+
+}  // namespace dravo::race

@@ -1,0 +1,170 @@
+#include "race/core/settings.h"
+
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "platform/files.h"
+#include "shared/launch_stamp.h"
+#include "shared/race_ini.h"
+#include "shared/record_slot.h"
+#include "shared/settings_line.h"
+
+namespace dravo::race {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ValueOf(const std::vector<std::string>& lines, std::string_view key) {
+  auto value = shared::FindSettingValue(lines, key);
+  if (!value) throw SettingReadError("setting " + std::string(key) + " missing");
+  return *value;
+}
+
+[[noreturn]] void OutOfRange(std::string_view key) {
+  throw SettingReadError("setting " + std::string(key) + " out of range");
+}
+
+template <class T>
+void FindInteger(const std::vector<std::string>& lines, std::string_view key, T& target) {
+  auto v = shared::ToIntegerType<T>(shared::ParsePlainNumber(ValueOf(lines, key)));
+  if (!v) OutOfRange(key);
+  target = *v;
+}
+
+fs::path RaceIniPath(const fs::path& appFolder) {
+  auto path = platform::ResolveGamePath(appFolder, shared::RaceIniFileName);
+  return path ? *path : appFolder / shared::RaceIniFileName;
+}
+
+// A path from the settings, below the application folder. Names that would
+// lead out of it (.., drive letters, ...) are refused: stage 1 fails.
+fs::path GamePathFromSetting(const fs::path& appFolder, const std::string& value,
+                             std::string_view key) {
+  auto path = platform::ResolveGamePath(appFolder, value);
+  if (!path) throw SettingReadError("setting " + std::string(key) + " leaves the game folder");
+  return *path;
+}
+
+void PutLe16(std::vector<uint8_t>& out, int16_t v) {
+  auto u = static_cast<uint16_t>(v);
+  out.push_back(static_cast<uint8_t>(u));
+  out.push_back(static_cast<uint8_t>(u >> 8));
+}
+
+void PutLe32(std::vector<uint8_t>& out, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(u >> (8 * b)));
+}
+
+}  // namespace
+
+void FindSetting(const std::vector<std::string>& lines, std::string_view key, std::string& target) {
+  target = std::string(shared::TrimSpaces(ValueOf(lines, key)));
+}
+void FindSetting(const std::vector<std::string>& lines, std::string_view key, int16_t& target) {
+  FindInteger(lines, key, target);
+}
+void FindSetting(const std::vector<std::string>& lines, std::string_view key, int32_t& target) {
+  FindInteger(lines, key, target);
+}
+void FindSetting(const std::vector<std::string>& lines, std::string_view key, uint8_t& target) {
+  FindInteger(lines, key, target);
+}
+void FindSetting(const std::vector<std::string>& lines, std::string_view key, float& target) {
+  auto v = shared::ToFloat32(shared::ParsePlainNumber(ValueOf(lines, key)));
+  if (!v) OutOfRange(key);
+  target = *v;
+}
+void FindSetting(const std::vector<std::string>& lines, std::string_view key, bool& target) {
+  double v = shared::ParsePlainNumber(ValueOf(lines, key));
+  if (!std::isfinite(v)) OutOfRange(key);
+  target = v != 0;
+}
+
+std::vector<std::string> ReadSettingLines(const fs::path& file) {
+  auto bytes = platform::ReadFileBytes(file);
+  if (!bytes) throw SettingReadError("cannot open " + file.string());
+  return shared::SplitSettingLines(std::string(bytes->begin(), bytes->end()));
+}
+
+void ReadRaceSettings(Race& race) {
+  const fs::path& app = race.platform.appFolder;
+  const fs::path file = RaceIniPath(app);
+  auto bytes = platform::ReadFileBytes(file);
+  if (!bytes || bytes->size() < 2) {
+    std::error_code ec;
+    fs::remove(file, ec);
+    throw SettingsFileMissing();
+  }
+  const auto lines = shared::SplitSettingLines(std::string(bytes->begin(), bytes->end()));
+
+  RaceSettings& s = race.settings;
+  FindSetting(lines, "ScreenWidth", s.ScreenWidth);
+  FindSetting(lines, "ScreenHeight", s.ScreenHeight);
+  FindSetting(lines, "ScreenBPP", s.ScreenBPP);
+  FindSetting(lines, "HardwareTL", s.HardwareTL);
+  FindSetting(lines, "DetailWorld", s.DetailWorld);
+  FindSetting(lines, "DetailSky", s.DetailSky);
+  std::string map;
+  FindSetting(lines, "MapFileName", map);
+  s.trackPath = GamePathFromSetting(app, map, "MapFileName");
+  s.MapFileName = map;
+  s.trackPathRead = true;
+  FindSetting(lines, "CarFileName", s.CarFileName);
+  s.carPath = GamePathFromSetting(app, s.CarFileName, "CarFileName");
+  FindSetting(lines, "CarType", s.CarType);
+  FindSetting(lines, "CameraPos", s.CameraPos);
+  FindSetting(lines, "Sens", s.Sens);
+  FindSetting(lines, "Record", s.Record);
+  FindSetting(lines, "ControlTime", s.ControlTime);
+  FindSetting(lines, "KeyAcsel", s.KeyAcsel);
+  FindSetting(lines, "KeyBreak", s.KeyBreak);
+  FindSetting(lines, "KeyLeft", s.KeyLeft);
+  FindSetting(lines, "KeyRight", s.KeyRight);
+  FindSetting(lines, "KeyGearUp", s.KeyGearUp);
+  FindSetting(lines, "KeyGearDown", s.KeyGearDown);
+  FindSetting(lines, "KeyHandBreak", s.KeyHandBreak);
+  FindSetting(lines, "KeyCameraPos", s.KeyCameraPos);
+  FindSetting(lines, "KeyScreen", s.KeyScreen);
+  FindSetting(lines, "AutoGear", s.AutoGear);
+  FindSetting(lines, "SetupPanel", s.SetupPanel);
+  FindSetting(lines, "SoundVol", s.SoundVol);
+  FindSetting(lines, "LapCount", s.LapCount);
+  FindSetting(lines, "Dravo", s.Dravo);
+
+  race.clock.BestLapTime = TimeCap;
+  race.clock.LapsLeft = s.LapCount;
+
+  std::error_code ec;
+  if (!fs::remove(file, ec) || ec) throw SettingReadError("cannot delete " + file.string());
+
+  auto now = race.platform.wallClock ? race.platform.wallClock() : std::chrono::system_clock::now();
+  if (!shared::CheckLaunchStamp(s.Dravo, shared::LinesCoveredByStamp(lines), shared::SecondsOfDay(now)))
+    throw SettingReadError("launch stamp refused");
+}
+
+std::vector<uint8_t> RaceResultBytes(const Race& race) {
+  const shared::RecordSlot block =
+      shared::EncodeRecordSlot("BestTime", race.clock.BestLapTime, race.track.TrackKey);
+  std::vector<uint8_t> out;
+  PutLe16(out, race.RaceStage);
+  PutLe16(out, race.settings.CarType);
+  out.insert(out.end(), block.begin(), block.end());
+  PutLe32(out, race.clock.TotalTime);
+  if (race.settings.trackPathRead)
+    out.insert(out.end(), race.settings.MapFileName.begin(), race.settings.MapFileName.end());
+  else
+    out.insert(out.end(), block.begin(), block.end());
+  return out;
+}
+
+void WriteRaceResult(Race& race) {
+  // The whole file is replaced: no settings text is left behind the result.
+  const fs::path file = RaceIniPath(race.platform.appFolder);
+  if (!platform::WriteFileBytes(file, RaceResultBytes(race)))
+    throw std::runtime_error("cannot write " + file.string());
+}
+
+}  // namespace dravo::race
