@@ -73,7 +73,16 @@ std::optional<fs::path> ResolveGamePath(const fs::path& root, std::string_view r
 std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // A read error (a folder opens like a file on Linux) makes the stream bad;
+  // it must not pass for a short or empty file.
+  std::vector<uint8_t> bytes;
+  char chunk[64 * 1024];
+  for (;;) {
+    in.read(chunk, sizeof chunk);
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (!in) break;
+  }
+  if (in.bad()) return std::nullopt;
   return bytes;
 }
 
@@ -81,7 +90,9 @@ bool WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  // The last bytes reach the disk when the file is closed; a full disk shows only there.
+  out.close();
+  return !out.fail();
 }
 
 }  // namespace dravo::platform
