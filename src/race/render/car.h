@@ -1,5 +1,9 @@
 // The player's car: loading, drawing, shadow.
 #pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+
 #include "race/core/race.h"
 
 namespace dravo::race {
@@ -10,5 +14,14 @@ void DrawCarShadow(Race& race);
 void ReleaseCar(Race& race);
 // The car's light and materials, set again after a device reset.
 void ApplyCarFixedState(Race& race);
+
+// Subset number of each role (car_part order) for a car type.
+std::array<int16_t, 5> CarPartsFor(int16_t carType);
+// Loads a (possibly scrambled) car mesh onto the race's device; the file is
+// scrambled on disk afterwards. Throws when the file cannot be read, written
+// back or parsed, or has fewer than five subsets.
+gfx::MeshId LoadCarMesh(Race& race, const std::filesystem::path& file);
+// The shadow quad under the car, into GraphicsState::ShadowBuffer.
+void BuildCarShadow(Race& race);
 
 }  // namespace dravo::race
