@@ -1,15 +1,12 @@
 // Trees, the last touches to the grid, and the building-corner obstacles.
 #include <cmath>
-#include <memory>
-#include <random>
-
+#include "race/world/track.h"
 #include "race/world/world_geometry.h"
 
 namespace dravo::race {
 
-RandomSource FixedTreeRandom() {
-  auto generator = std::make_shared<std::mt19937>(20061215u);
-  return [generator]() { return (*generator)() / 4294967296.0; };
+RandomSource TrackRandom(TrackData& track) {
+  return [&track]() { return NextTrackRandom(track); };
 }
 
 TreeLists TreeVertices(const TrackData& track, const RandomSource& random) {

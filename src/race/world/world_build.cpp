@@ -39,8 +39,6 @@ gfx::TextureId LoadWorldTexture(Race& race, const char* name) {
 }
 }  // namespace
 
-RandomSource TreeRandomFor(Race&) { return FixedTreeRandom(); }
-
 void BuildSky(Race& race) {
   auto& g = race.graphics;
   g.SkyBuffer = Upload(race, SkyVertices());
@@ -107,7 +105,7 @@ void BuildRoofs(Race& race) {
 
 void BuildTrees(Race& race) {
   auto& g = race.graphics;
-  const TreeLists lists = TreeVertices(race.track, TreeRandomFor(race));
+  const TreeLists lists = TreeVertices(race.track, TrackRandom(race.track));
   g.Tree1Buffer = Upload(race, lists.first);
   g.Tree2Buffer = Upload(race, lists.second);
   g.triangles.tree1 = Triangles(lists.first);

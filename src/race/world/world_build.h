@@ -19,7 +19,4 @@ void BuildTrees(Race& race);
 void FinishTrackGrid(Race& race);
 void AddCornerObstacles(Race& race);
 
-// The generator the tree builder draws its turns and sizes from.
-RandomSource TreeRandomFor(Race& race);
-
 }  // namespace dravo::race

@@ -72,9 +72,9 @@ VertexList RoofVertices(const TrackGrid& grid);
 
 // Next number in [0, 1) of the generator that turns and sizes the trees.
 using RandomSource = std::function<double()>;
-// The generator the tree builder draws from when the track hands none over:
-// a fixed start, so every build of a track gives the same trees.
-RandomSource FixedTreeRandom();
+// The track's own generator (left by LoadTrack at a fixed state, so every
+// build of a track gives the same trees); draws advance `track.rngState`.
+RandomSource TrackRandom(TrackData& track);
 
 struct TreeLists {
   VertexList first, second;

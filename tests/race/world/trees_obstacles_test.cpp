@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "race/world/track.h"
 #include "race/world/world_geometry.h"
 #include "world_fixture.h"
 
@@ -32,12 +33,13 @@ TrackData TreeTrack() {
   t.treeShapes[1].parts[5] = t.treeShapes[1].parts[2];
   // Track units, 17 per cell: the middle of column 10, row 20; then two more trees.
   t.obstacles = {{0, 178.5f, 348.5f}, {7, 17 * 40.0f, 17 * 3.0f}, {0, 100, 900}};
+  t.rngState = TrackTreeSeed;
   return t;
 }
 
 TEST(Trees, KindsGoToTheirLayersWithTheirShapes) {
-  const TrackData t = TreeTrack();
-  const TreeLists lists = TreeVertices(t, FixedTreeRandom());
+  TrackData t = TreeTrack();
+  const TreeLists lists = TreeVertices(t, TrackRandom(t));
   EXPECT_EQ(lists.first.size(), 2u * 3);   // two first-kind trees of one part
   EXPECT_EQ(lists.second.size(), 1u * 6);  // one second-kind tree (kind 7) of two parts
   // The first corner of the first tree stands on its foot: the middle of cell (row 20, column 10).
@@ -50,8 +52,8 @@ TEST(Trees, KindsGoToTheirLayersWithTheirShapes) {
 }
 
 TEST(Trees, TurnAndSizeStayInTheirRanges) {
-  const TrackData t = TreeTrack();
-  const TreeLists lists = TreeVertices(t, FixedTreeRandom());
+  TrackData t = TreeTrack();
+  const TreeLists lists = TreeVertices(t, TrackRandom(t));
   for (size_t i = 0; i < lists.first.size(); i += 3) {
     const auto& foot = lists.first[i];
     const auto& top = lists.first[i + 1];  // shape corner (0.5, 1, 0)
@@ -64,9 +66,9 @@ TEST(Trees, TurnAndSizeStayInTheirRanges) {
 }
 
 TEST(Trees, SameTrackGivesSameTreesAndTreesDiffer) {
-  const TrackData t = TreeTrack();
-  const TreeLists a = TreeVertices(t, FixedTreeRandom());
-  const TreeLists b = TreeVertices(t, FixedTreeRandom());
+  TrackData t1 = TreeTrack(), t2 = TreeTrack();
+  const TreeLists a = TreeVertices(t1, TrackRandom(t1));
+  const TreeLists b = TreeVertices(t2, TrackRandom(t2));
   ASSERT_EQ(a.first.size(), b.first.size());
   EXPECT_EQ(std::memcmp(a.first.data(), b.first.data(), a.first.size() * sizeof(gfx::WorldVertex)), 0);
   EXPECT_EQ(std::memcmp(a.second.data(), b.second.data(), a.second.size() * sizeof(gfx::WorldVertex)), 0);

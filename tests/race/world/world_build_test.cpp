@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../render/frame_recording_device.h"
+#include "race/world/track.h"
 #include "race/world/world_build.h"
 #include "world_fixture.h"
 
@@ -32,6 +33,7 @@ TrackData TinyTrack() {
   t.treeShapes[1].parts[0].flag = 1;
   t.treeShapes[1].parts[1].flag = 1;
   t.obstacles = {{0, 17 * 11.5f, 17 * 11.5f}, {1, 17 * 13.5f, 17 * 13.5f}};
+  t.rngState = TrackTreeSeed;
   return t;
 }
 
@@ -88,7 +90,7 @@ TEST(BuildWorld, LoadsTheTexturesInOrderAtTheirSizes) {
 TEST(BuildWorld, UploadsEveryLayerOnceWithItsTriangles) {
   const auto b = Build(false);
   const auto& g = b->race.graphics;
-  const TrackData fresh = TinyTrack();
+  TrackData fresh = TinyTrack();
   const FacadeLists facades = FacadeVertices(fresh);
   struct Layer {
     const char* name;
@@ -96,7 +98,7 @@ TEST(BuildWorld, UploadsEveryLayerOnceWithItsTriangles) {
     VertexList expected;
     int32_t triangles;
   };
-  const TreeLists trees = TreeVertices(fresh, FixedTreeRandom());
+  const TreeLists trees = TreeVertices(fresh, TrackRandom(fresh));
   const Layer layers[] = {
       {"sky", g.SkyBuffer, SkyVertices(), GraphicsState::SkyTriangles},
       {"grass", g.GrassBuffer, GroundVertices(fresh), g.triangles.grass},
