@@ -30,6 +30,11 @@ int VerticesFor(Primitive primitive, int count) {
   return primitive == Primitive::TriangleList ? count * 3 : count + 2;
 }
 
+bool WindowLosesDevice(bool minimized, bool hasFocus, bool& hadFocus) {
+  if (hasFocus) hadFocus = true;
+  return minimized || (hadFocus && !hasFocus);
+}
+
 DeviceBase::DeviceBase(DisplayMode mode) : mode_(mode), state_(DefaultDeviceState()) {}
 
 BufferId DeviceBase::CreateVertexBuffer(std::span<const WorldVertex> vertices) {

@@ -91,6 +91,12 @@ class DeviceBase : public Device {
   bool simulatedLost_ = false;
 };
 
+// Whether a full-screen window in this state has lost the device: while it is
+// minimised, or once it has had the keyboard focus and lost it again (a
+// window that never got the focus, as on a bare display server, keeps it).
+// `hadFocus` remembers the focus across calls.
+bool WindowLosesDevice(bool minimized, bool hasFocus, bool& hadFocus);
+
 // Number of vertices a draw of `count` triangles uses.
 int VerticesFor(Primitive primitive, int count);
 

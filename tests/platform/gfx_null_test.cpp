@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx.h"
+#include "platform/gfx_device_base.h"
 #include "platform/gfx_image.h"
 
 namespace dravo::gfx {
@@ -205,6 +206,27 @@ TEST(GfxNullDevice, SimulatedLossGoesLostThenNotResetUntilReset) {
   EXPECT_EQ(dev->TestCooperativeLevel(), CooperativeLevel::NotReset);
   dev->Reset();
   EXPECT_EQ(dev->TestCooperativeLevel(), CooperativeLevel::Ok);
+}
+
+TEST(GfxLostDevice, WindowStateDecidesLoss) {
+  struct Step {
+    bool minimized, focus, lost;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"never focused: kept", {{false, false, false}, {false, false, false}}},
+      {"focus then lost", {{false, true, false}, {false, false, true}, {false, true, false}}},
+      {"minimised", {{false, true, false}, {true, false, true}, {false, true, false}}},
+      {"minimised without focus", {{true, false, true}}},
+  };
+  for (const auto& c : cases) {
+    bool hadFocus = false;
+    for (size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(WindowLosesDevice(c.steps[i].minimized, c.steps[i].focus, hadFocus), c.steps[i].lost)
+          << c.name << " step " << i;
+  }
 }
 
 TEST(GfxNullDevice, ScreenshotIsABlackBmpOfTheModeSize) {
