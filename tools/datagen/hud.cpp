@@ -1,0 +1,255 @@
+#include "hud.h"
+
+#include <stb/stb_truetype.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <vector>
+
+namespace dravo::datagen {
+namespace {
+
+class Font {
+ public:
+  explicit Font(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read font " + file);
+    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!stbtt_InitFont(&info_, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0)))
+      throw std::runtime_error("bad font " + file);
+  }
+
+  // Draws `text` so that its ink fills the box (x0..x1, y0..y1, pixels) at
+  // most `fill` of each side, centred; white with a dark outline.
+  void Draw(Image& img, const std::string& text, float x0, float y0, float x1, float y1, float fill = 0.86f,
+            float outline = 2.0f, Colour colour = {1, 1, 1, 1}) const {
+    // Measure the ink box at scale 1.
+    float penX = 0;
+    int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
+    for (size_t i = 0; i < text.size(); ++i) {
+      int cp = static_cast<unsigned char>(text[i]);
+      int adv, lsb, gx0, gy0, gx1, gy1;
+      stbtt_GetCodepointHMetrics(&info_, cp, &adv, &lsb);
+      if (stbtt_GetCodepointBox(&info_, cp, &gx0, &gy0, &gx1, &gy1)) {
+        minX = std::min(minX, static_cast<int>(penX) + gx0);
+        maxX = std::max(maxX, static_cast<int>(penX) + gx1);
+        minY = std::min(minY, gy0);
+        maxY = std::max(maxY, gy1);
+      }
+      penX += static_cast<float>(adv);
+      if (i + 1 < text.size())
+        penX += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cp, static_cast<unsigned char>(text[i + 1])));
+    }
+    if (maxX <= minX) return;
+    float bw = (x1 - x0) * fill - 2 * outline, bh = (y1 - y0) * fill - 2 * outline;
+    float scale = std::min(bw / (maxX - minX), bh / (maxY - minY));
+    // Ink box centred in the pixel box; font y grows upward.
+    float originX = (x0 + x1) / 2 - (minX + maxX) / 2.0f * scale;
+    float baseline = (y0 + y1) / 2 + (minY + maxY) / 2.0f * scale;
+    // Coverage of the whole text in a float mask, then outline and fill.
+    int w = img.w(), h = img.h();
+    std::vector<float> mask(static_cast<size_t>(w) * h, 0.0f);
+    penX = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      int cp = static_cast<unsigned char>(text[i]);
+      int adv, lsb;
+      stbtt_GetCodepointHMetrics(&info_, cp, &adv, &lsb);
+      float gx = originX + penX * scale;
+      int ix = static_cast<int>(std::floor(gx));
+      float sub = gx - ix;
+      int bx0, by0, bx1, by1;
+      stbtt_GetCodepointBitmapBoxSubpixel(&info_, cp, scale, scale, sub, 0, &bx0, &by0, &bx1, &by1);
+      int gw = bx1 - bx0, gh = by1 - by0;
+      if (gw > 0 && gh > 0) {
+        std::vector<unsigned char> bmp(static_cast<size_t>(gw) * gh);
+        stbtt_MakeCodepointBitmapSubpixel(&info_, bmp.data(), gw, gh, gw, scale, scale, sub, 0, cp);
+        int by = static_cast<int>(std::lround(baseline));
+        for (int yy = 0; yy < gh; ++yy)
+          for (int xx = 0; xx < gw; ++xx) {
+            int px = ix + bx0 + xx, py = by + by0 + yy;
+            if (px < 0 || py < 0 || px >= w || py >= h) continue;
+            float& m = mask[static_cast<size_t>(py) * w + px];
+            m = std::max(m, bmp[static_cast<size_t>(yy) * gw + xx] / 255.0f);
+          }
+      }
+      penX += static_cast<float>(adv);
+      if (i + 1 < text.size())
+        penX += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cp, static_cast<unsigned char>(text[i + 1])));
+    }
+    int r = static_cast<int>(std::ceil(outline));
+    int X0 = std::max(0, static_cast<int>(x0)), X1 = std::min(w, static_cast<int>(std::ceil(x1)));
+    int Y0 = std::max(0, static_cast<int>(y0)), Y1 = std::min(h, static_cast<int>(std::ceil(y1)));
+    if (outline > 0) {
+      for (int y = Y0; y < Y1; ++y)
+        for (int x = X0; x < X1; ++x) {
+          float m = 0;
+          for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx) {
+              int xx = x + dx, yy = y + dy;
+              if (xx < 0 || yy < 0 || xx >= w || yy >= h || dx * dx + dy * dy > outline * outline + 0.5f) continue;
+              m = std::max(m, mask[static_cast<size_t>(yy) * w + xx]);
+            }
+          img.Blend(x, y, Colour{0.05f, 0.05f, 0.05f, 0.75f}, m);
+        }
+    }
+    for (int y = Y0; y < Y1; ++y)
+      for (int x = X0; x < X1; ++x) img.Blend(x, y, colour, mask[static_cast<size_t>(y) * w + x]);
+  }
+
+ private:
+  std::vector<unsigned char> data_;
+  stbtt_fontinfo info_{};
+};
+
+struct PixRect {
+  float x0, y0, x1, y1;
+};
+PixRect Pix(const UvRect& r, int w, int h) { return {r.u1 * w, r.v1 * h, r.u2 * w, r.v2 * h}; }
+
+}  // namespace
+
+UvRect DigitRect(int digit) {
+  float u = 0.1017f * digit;
+  return {u, u + 0.085f, 0.01f, 0.23f};
+}
+
+std::string FontFile(const std::string& fontDir, bool bold) {
+  return fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+}
+
+Image MakeFontPicture(const std::string& fontDir) {
+  const int W = kFontWidth, H = kFontHeight;
+  Image img(W, H, Colour{1, 1, 1, 0});
+  Font bold(FontFile(fontDir, true));
+  for (int d = 0; d <= 9; ++d) {
+    PixRect p = Pix(DigitRect(d), W, H);
+    // Keep the last digit inside the picture (its cell ends just past the right edge).
+    p.x1 = std::min(p.x1, static_cast<float>(W));
+    bold.Draw(img, std::string(1, static_cast<char>('0' + d)), p.x0, p.y0, p.x1, p.y1, 0.9f, 3.0f);
+  }
+  {
+    PixRect p = Pix(kColonRect, W, H);
+    float cx = (p.x0 + p.x1) / 2, r = (p.y1 - p.y0) * 0.17f;
+    for (float fy : {0.27f, 0.73f}) {
+      float cy = p.y0 + (p.y1 - p.y0) * fy;
+      img.FillCircle(cx, cy, r + 1.5f, Colour{0.05f, 0.05f, 0.05f, 0.75f});
+      img.FillCircle(cx, cy, r, Colour{1, 1, 1, 1});
+    }
+  }
+  {
+    PixRect p = Pix(kReverseRect, W, H);
+    bold.Draw(img, "R", p.x0, p.y0, p.x1, p.y1, 0.86f, 3.0f);
+  }
+  {
+    PixRect p = Pix(kRaceTimeLabelRect, W, H);
+    bold.Draw(img, "TIME", p.x0, p.y0, p.x1, p.y1, 0.9f, 2.5f);
+    p = Pix(kTargetLabelRect, W, H);
+    bold.Draw(img, "TO BEAT", p.x0, p.y0, p.x1, p.y1, 0.9f, 2.5f);
+    p = Pix(kFrameRateLabelRect, W, H);
+    bold.Draw(img, "FPS", p.x0, p.y0, p.x1, p.y1, 0.9f, 2.5f);
+  }
+  {
+    // The quit question with a soft backing plate.
+    PixRect p = Pix(kQuitRect, W, H);
+    for (int y = static_cast<int>(p.y0) + 2; y < static_cast<int>(p.y1) - 2; ++y)
+      for (int x = static_cast<int>(p.x0) + 2; x < static_cast<int>(p.x1) - 2; ++x) {
+        float ex = std::min(x - p.x0, p.x1 - x), ey = std::min(y - p.y0, p.y1 - y);
+        img.Blend(x, y, Colour{0.08f, 0.08f, 0.1f, 0.55f}, Smooth(2, 12, std::min(ex, ey)));
+      }
+    bold.Draw(img, "Quit race?  Y / N", p.x0, p.y0, p.x1, p.y1, 0.84f, 2.5f);
+  }
+  {
+    // Engine bar: rising segments that the dashboard reveals from the left.
+    PixRect p = Pix(kEngineBarRect, W, H);
+    int segments = 24;
+    float sw = (p.x1 - p.x0) / segments;
+    for (int i = 0; i < segments; ++i) {
+      float t = (i + 1.0f) / segments;
+      float top = p.y1 - 4 - (p.y1 - p.y0 - 8) * (0.35f + 0.65f * t);
+      Colour c = Mix(Colour{0.8f, 1, 0.8f, 1}, Colour{1, 1, 1, 1}, t);
+      if (i >= segments - 4) c = Colour{1, 0.75f, 0.7f, 1};
+      img.FillRect(p.x0 + i * sw + 2, top, p.x0 + (i + 1) * sw - 3, p.y1 - 4, c);
+    }
+  }
+  {
+    // Car shadow: a soft dark rounded shape, front at the top.
+    PixRect p = Pix(kShadowRect, W, H);
+    float cx = (p.x0 + p.x1) / 2, cy = (p.y0 + p.y1) / 2;
+    float hw = (p.x1 - p.x0) / 2, hh = (p.y1 - p.y0) / 2;
+    for (int y = static_cast<int>(p.y0); y < static_cast<int>(std::ceil(p.y1)); ++y)
+      for (int x = static_cast<int>(p.x0); x < static_cast<int>(std::ceil(p.x1)); ++x) {
+        float nx = (x + 0.5f - cx) / (hw * 0.78f), ny = (y + 0.5f - cy) / (hh * 0.9f);
+        float d = std::pow(std::pow(std::fabs(nx), 4.0f) + std::pow(std::fabs(ny), 4.0f), 0.25f);
+        float a = 0.7f * (1 - Smooth(0.65f, 1.0f, d));
+        if (a > 0) img.At(x, y) = Colour{0, 0, 0, a};
+      }
+  }
+  return img;
+}
+
+Image MakeAnalogPicture(const std::string& fontDir) {
+  const int S = kAnalogSize;
+  Image img(S, S, Colour{1, 1, 1, 0});
+  Font bold(FontFile(fontDir, true));
+  // Needle strip (v 0 .. 0.125): pivot at u = 0, tip at u = 1.
+  const float stripH = S * 0.125f;
+  for (int y = 0; y < static_cast<int>(stripH); ++y)
+    for (int x = 0; x < S; ++x) {
+      float t = std::fabs((y + 0.5f) - stripH / 2) / (stripH / 2);
+      float u = (x + 0.5f) / S;
+      Colour c = Mix(Rgb(0xFF5A20), Rgb(0xB01808), t);
+      if (u < 0.12f) c = Mix(Rgb(0x202020), Rgb(0x505050), 1 - t);
+      img.At(x, y) = c;
+    }
+  // Dial face in v 0.125 .. 1; the needle pivot sits at u 0.4467, v 0.5592.
+  const float cx = 0.4467f * S, cy = 0.5592f * S, R = 104.0f;
+  for (int y = static_cast<int>(stripH); y < S; ++y)
+    for (int x = 0; x < S; ++x) {
+      float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+      if (d > R + 1) continue;
+      float edge = Clamp01(R + 0.5f - d);
+      Colour c = Mix(Rgb(0xF4F0E6), Rgb(0xD6D0C2), d / R);
+      if (d > R - 7) c = Mix(Rgb(0x303338), Rgb(0x8A9098), Clamp01((R - d) / 7));
+      c.a = edge;
+      img.At(x, y) = c;
+    }
+  auto dir = [](float e, float& dx, float& dy) {
+    float a = 0.4f - 4.7f * e;  // the needle's resting angle at engine speed e
+    dx = std::sin(a);
+    dy = std::cos(a);  // picture y grows downward
+  };
+  // Red zone from 1.0 to 1.2.
+  for (float e = 1.0f; e < 1.2f; e += 0.002f) {
+    float dx, dy;
+    dir(e, dx, dy);
+    img.Line(cx + dx * (R - 20), cy + dy * (R - 20), cx + dx * (R - 9), cy + dy * (R - 9), 2.5f, Rgb(0xD02818));
+  }
+  for (int k = 0; k <= 24; ++k) {
+    float e = k * 0.05f, dx, dy;
+    dir(e, dx, dy);
+    bool major = k % 3 == 0;
+    float r0 = R - (major ? 24 : 16), r1 = R - 9;
+    img.Line(cx + dx * r0, cy + dy * r0, cx + dx * r1, cy + dy * r1, major ? 3.0f : 1.5f, Rgb(0x181818));
+    if (major) {
+      float rt = R - 38;
+      float tx = cx + dx * rt, ty = cy + dy * rt;
+      bold.Draw(img, std::to_string(k / 3), tx - 10, ty - 10, tx + 10, ty + 10, 0.95f, 0.0f, Rgb(0x181818));
+    }
+  }
+  bold.Draw(img, "x1000", cx - 24, cy - 48, cx + 24, cy - 34, 0.95f, 0.0f, Rgb(0x404040));
+  // Window for the speed digits (drawn over the dial by the dashboard).
+  float wx0 = cx + 0.062f / 0.6f * S - 4, wx1 = cx + 0.262f / 0.6f * S + 4;
+  float wy0 = cy + 0.067f / 0.53f * (S * 0.875f) - 4, wy1 = cy + 0.147f / 0.53f * (S * 0.875f) + 4;
+  img.FillRect(wx0 - 2, wy0 - 2, wx1 + 2, wy1 + 2, Rgb(0x303338));
+  for (int y = static_cast<int>(wy0); y < static_cast<int>(wy1); ++y)
+    for (int x = static_cast<int>(wx0); x < static_cast<int>(wx1); ++x)
+      img.At(x, y) = Mix(Rgb(0xC4D4A8), Rgb(0xA8BC90), (y - wy0) / (wy1 - wy0));
+  // Hub.
+  img.FillCircle(cx, cy, 8, Rgb(0x202020));
+  img.FillCircle(cx, cy, 4, Rgb(0x808080));
+  return img;
+}
+
+}  // namespace dravo::datagen

@@ -1,0 +1,723 @@
+#include "textures.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace dravo::datagen {
+namespace {
+
+enum class Horizon { Mountains, Dunes, Hills, SnowPeaks };
+enum class Ground { Meadow, Sand, Lawn, Snow, Leaves };
+enum class TreeArt { Pine, Larch, Palm, Cactus, Oak, Poplar, SnowPine, Birch, Maple };
+enum class FenceArt { Stone, Adobe, Picket, SnowStone, Planks };
+
+struct Style {
+  std::string name;
+  Colour zenith, horizon, cloud;
+  float cloudiness;
+  Horizon skyline;
+  Colour skylineColour;
+  float sunAzimuth, sunElevation;
+  Ground ground;
+  Colour ground1, ground2;
+  Colour tarmac;
+  Colour check1, check2;
+  Colour wall, wallDark, windowFrame, doorColour, roof1, roof2;
+  FenceArt fence;
+  TreeArt tree1, tree2;
+  Colour blickTint;
+};
+
+const std::vector<Style>& Styles() {
+  static const std::vector<Style> styles = {
+      {"alpine", Rgb(0x2F6FC8), Rgb(0xB9D3EA), Rgb(0xFFFFFF), 0.35f, Horizon::Mountains, Rgb(0x5E6B78),
+       0.9f, 0.55f, Ground::Meadow, Rgb(0x4E7A2E), Rgb(0x6E8F3A), Rgb(0x55585C), Rgb(0xD02020), Rgb(0xF2F2F2),
+       Rgb(0xE8DCC4), Rgb(0x8A7A60), Rgb(0x5A3A22), Rgb(0x6B4226), Rgb(0x4A4E57), Rgb(0x2F333B),
+       FenceArt::Stone, TreeArt::Pine, TreeArt::Larch, Rgb(0xB8D0F0)},
+      {"desert", Rgb(0x3D86D6), Rgb(0xF2DDB3), Rgb(0xFFF6E8), 0.08f, Horizon::Dunes, Rgb(0xC99A5B),
+       2.4f, 0.8f, Ground::Sand, Rgb(0xD9B477), Rgb(0xC49A5C), Rgb(0x6E6458), Rgb(0xE8A020), Rgb(0x3A2A1A),
+       Rgb(0xD8B888), Rgb(0xA4845A), Rgb(0x5C4632), Rgb(0x4A6A8A), Rgb(0xB86A3C), Rgb(0x8E4A2A),
+       FenceArt::Adobe, TreeArt::Palm, TreeArt::Cactus, Rgb(0xF0D8B0)},
+      {"summer", Rgb(0x3A8FE8), Rgb(0xCFE6F5), Rgb(0xFFFFFF), 0.5f, Horizon::Hills, Rgb(0x4F7F3A),
+       4.0f, 0.7f, Ground::Lawn, Rgb(0x3F8C2A), Rgb(0x63A83A), Rgb(0x4A4C50), Rgb(0x1E5FD0), Rgb(0xFFFFFF),
+       Rgb(0xF0E6D2), Rgb(0xA89878), Rgb(0xF4F4F4), Rgb(0x2E6A3A), Rgb(0xB03A2E), Rgb(0x7C241C),
+       FenceArt::Picket, TreeArt::Oak, TreeArt::Poplar, Rgb(0xC8E0FF)},
+      {"frost", Rgb(0x5C8FD0), Rgb(0xE4EDF6), Rgb(0xF4F8FF), 0.25f, Horizon::SnowPeaks, Rgb(0x7C8CA4),
+       5.5f, 0.35f, Ground::Snow, Rgb(0xE8EEF6), Rgb(0xC8D4E4), Rgb(0x5A5E66), Rgb(0x2A6AD0), Rgb(0xF4F8FF),
+       Rgb(0xC8B89A), Rgb(0x7A6A54), Rgb(0x3C2A1E), Rgb(0x7A2A22), Rgb(0xEEF2F8), Rgb(0xB8C4D6),
+       FenceArt::SnowStone, TreeArt::SnowPine, TreeArt::Birch, Rgb(0xE0ECFF)},
+      {"autumn", Rgb(0x6A8CC0), Rgb(0xE6D6C0), Rgb(0xF6EEE4), 0.55f, Horizon::Hills, Rgb(0x8A6A3A),
+       3.3f, 0.3f, Ground::Leaves, Rgb(0x7A7A30), Rgb(0xA0782C), Rgb(0x505050), Rgb(0xE06010), Rgb(0x1A1A1A),
+       Rgb(0xCFC0A8), Rgb(0x806850), Rgb(0x3A2A20), Rgb(0x5A3020), Rgb(0x5A4A40), Rgb(0x3A2E28),
+       FenceArt::Planks, TreeArt::Maple, TreeArt::Pine, Rgb(0xF0D8C0)},
+  };
+  return styles;
+}
+
+const Style& StyleOf(const std::string& name) {
+  for (const Style& s : Styles())
+    if (s.name == name) return s;
+  throw std::runtime_error("unknown texture set " + name);
+}
+
+float Fract(float v) { return v - std::floor(v); }
+
+// Periodic 1-D noise around the horizon, `period` bumps per turn.
+float RingNoise(const TileNoise& n, float turn, int period, int octaves) {
+  return n.Fbm(turn, 0.37f, period, octaves);
+}
+
+Image MakeSky(const Style& st, int size) {
+  Image img(size, size);
+  TileNoise n(HashString(st.name + "sky"));
+  const float sunA = st.sunAzimuth, sunE = st.sunElevation;
+  const float sx = std::cos(sunE) * std::sin(sunA), sy = std::sin(sunE), sz = -std::cos(sunE) * std::cos(sunA);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      float du = u - 0.5f, dv = v - 0.5f;
+      float f = std::min(std::hypot(du, dv) / 0.5f, 1.0f);
+      float elev = std::atan2(1 - f, std::max(f, 1e-4f));  // 0 at the horizon, pi/2 overhead
+      float az = std::atan2(2 * u - 1, 2 * v - 1);          // sin a = 2u - 1, cos a = 2v - 1
+      float turn = Fract(az / (2 * kPi));
+      float t = std::pow(elev / (kPi / 2), 0.6f);
+      Colour c = Mix(st.horizon, st.zenith, t);
+      // Sun glow.
+      float dx = std::cos(elev) * std::sin(az), dy = std::sin(elev), dz = -std::cos(elev) * std::cos(az);
+      float cosSun = dx * sx + dy * sy + dz * sz;
+      float glow = std::pow(std::max(cosSun, 0.0f), 64.0f) * 0.6f + std::pow(std::max(cosSun, 0.0f), 900.0f) * 2.0f;
+      c = Mix(c, Rgb(0xFFF8E0), Clamp01(glow));
+      // Clouds, thinner towards the horizon.
+      if (st.cloudiness > 0) {
+        float cl = n.Fbm(u, v, 6, 5);
+        float amount = Smooth(1 - st.cloudiness, 1 - st.cloudiness + 0.25f, cl) * Smooth(0.02f, 0.25f, elev);
+        Colour cc = Mix(st.cloud, Scale(st.horizon, 0.85f), Clamp01((cl - 0.6f) * 0.8f));
+        c = Mix(c, cc, amount * 0.9f);
+      }
+      // The skyline around the horizon.
+      float hgt = 0, shade = 0;
+      switch (st.skyline) {
+        case Horizon::Mountains:
+          hgt = 0.05f + 0.22f * std::pow(RingNoise(n, turn, 7, 5), 1.6f);
+          break;
+        case Horizon::SnowPeaks:
+          hgt = 0.04f + 0.26f * std::pow(RingNoise(n, turn, 9, 5), 1.8f);
+          break;
+        case Horizon::Dunes:
+          hgt = 0.02f + 0.05f * RingNoise(n, turn, 5, 3);
+          break;
+        case Horizon::Hills:
+          hgt = 0.03f + 0.07f * RingNoise(n, turn, 6, 4);
+          break;
+      }
+      if (elev < hgt) {
+        shade = n.Fbm(turn, elev * 3, 32, 4);
+        Colour m = Scale(st.skylineColour, 0.8f + 0.4f * shade);
+        bool snowy = st.skyline == Horizon::Mountains || st.skyline == Horizon::SnowPeaks;
+        if (snowy && elev > hgt - 0.05f - 0.04f * shade && hgt > 0.12f) m = Mix(m, Rgb(0xF4F6FA), 0.85f);
+        if (st.skyline == Horizon::Hills) {
+          // Rows of trees on the hills.
+          float treeLine = n.Fbm(turn * 3, elev * 20, 64, 2);
+          m = Scale(m, 0.75f + 0.35f * treeLine);
+        }
+        // Haze: far land fades into the horizon colour.
+        m = Mix(m, st.horizon, 0.35f + 0.4f * (1 - elev / std::max(hgt, 1e-3f)) * 0.5f);
+        c = m;
+      }
+      img.At(x, y) = c;
+    }
+  return img;
+}
+
+// Ground textures tile seamlessly (two repeats per cell).
+Image MakeGround(const Style& st, int size) {
+  Image img(size, size);
+  TileNoise n(HashString(st.name + "grnd"));
+  Rng rng(HashString(st.name + "grnd-detail"));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      float big = n.Fbm(u, v, 4, 3), fine = n.Fbm(u, v, 32, 3);
+      Colour c = Mix(st.ground1, st.ground2, Smooth(0.3f, 0.7f, big));
+      float k = 0.85f + 0.3f * fine;
+      if (st.ground == Ground::Sand) {
+        float ripple = std::sin((v * 12 + 0.6f * n.Fbm(u, v, 4, 2)) * 2 * kPi);
+        k += 0.06f * ripple;
+      }
+      if (st.ground == Ground::Snow) k = 0.93f + 0.1f * fine;
+      img.At(x, y) = Scale(c, k);
+    }
+  // Detail: blades, pebbles, sparkles or leaves.
+  int count = size * size / 40;
+  for (int i = 0; i < count; ++i) {
+    float x = static_cast<float>(rng.Range(0, size)), y = static_cast<float>(rng.Range(0, size));
+    switch (st.ground) {
+      case Ground::Meadow:
+      case Ground::Lawn: {
+        float len = static_cast<float>(rng.Range(2, 6)), lean = static_cast<float>(rng.Range(-1.5, 1.5));
+        Colour c = Scale(rng.Uniform() < 0.5 ? st.ground2 : st.ground1, static_cast<float>(rng.Range(0.7, 1.3)));
+        img.Line(x, y, x + lean, y - len, 1.0f, c, true);
+        if (st.ground == Ground::Meadow && rng.Uniform() < 0.01)
+          img.FillCircle(x, y, 1.3f, rng.Uniform() < 0.5 ? Rgb(0xF0E040) : Rgb(0xF0F0FF), true);
+        break;
+      }
+      case Ground::Sand:
+        if (rng.Uniform() < 0.15) img.FillCircle(x, y, static_cast<float>(rng.Range(0.5, 1.4)),
+                                                 Scale(st.ground2, static_cast<float>(rng.Range(0.6, 0.9))), true);
+        break;
+      case Ground::Snow:
+        if (rng.Uniform() < 0.1) img.FillCircle(x, y, 0.6f, Rgb(0xFFFFFF), true);
+        break;
+      case Ground::Leaves:
+        if (rng.Uniform() < 0.35) {
+          Colour leaf = rng.Uniform() < 0.5 ? Rgb(0xC0601A) : (rng.Uniform() < 0.5 ? Rgb(0xD8A020) : Rgb(0x8A3A18));
+          img.FillCircle(x, y, static_cast<float>(rng.Range(1.0, 2.2)), leaf, true);
+        } else {
+          img.Line(x, y, x, y - static_cast<float>(rng.Range(2, 4)), 1.0f, Scale(st.ground1, 0.9f), true);
+        }
+        break;
+    }
+  }
+  return img;
+}
+
+Image MakeTarmac(const Style& st, int size) {
+  Image img(size, size);
+  TileNoise n(HashString(st.name + "tarm"));
+  Rng rng(HashString(st.name + "tarm-grit"));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      float k = 0.8f + 0.25f * n.Fbm(u, v, 4, 4) + 0.12f * (n.Value(u, v, 128) - 0.5f);
+      Colour c = Scale(st.tarmac, k);
+      if (st.ground == Ground::Snow) {
+        float snow = Smooth(0.62f, 0.75f, n.Fbm(u + 0.3f, v, 8, 4));
+        c = Mix(c, Rgb(0xE8EEF6), snow * 0.8f);
+      }
+      if (st.ground == Ground::Sand) {
+        float dust = Smooth(0.55f, 0.8f, n.Fbm(u, v + 0.5f, 4, 3));
+        c = Mix(c, st.ground1, dust * 0.5f);
+      }
+      img.At(x, y) = c;
+    }
+  for (int i = 0; i < size * size / 30; ++i) {
+    float x = static_cast<float>(rng.Range(0, size)), y = static_cast<float>(rng.Range(0, size));
+    float k = static_cast<float>(rng.Range(0.6, 1.4));
+    img.BlendWrap(static_cast<int>(x), static_cast<int>(y), Scale(st.tarmac, k), 0.7f);
+  }
+  // A few hairline cracks.
+  for (int i = 0; i < 3; ++i) {
+    float x = static_cast<float>(rng.Range(0, size)), y = static_cast<float>(rng.Range(0, size));
+    for (int s = 0; s < 12; ++s) {
+      float nx = x + static_cast<float>(rng.Range(-8, 8)), ny = y + static_cast<float>(rng.Range(-8, 8));
+      img.Line(x, y, nx, ny, 0.8f, Scale(st.tarmac, 0.45f), true);
+      x = nx;
+      y = ny;
+    }
+  }
+  return img;
+}
+
+Image MakeCheck(const Style& st, int size) {
+  Image img = MakeTarmac(st, size);
+  TileNoise n(HashString(st.name + "check"));
+  int squares = 4;
+  float cell = static_cast<float>(size) / squares;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      int a = static_cast<int>(x / cell) + static_cast<int>(y / cell);
+      Colour paint = (a % 2) ? st.check1 : st.check2;
+      float wear = Smooth(0.55f, 0.75f, n.Fbm((x + 0.5f) / size, (y + 0.5f) / size, 16, 3));
+      Colour& d = img.At(x, y);
+      d = Mix(Scale(paint, 0.9f + 0.1f * n.Value((x + 0.5f) / size, (y + 0.5f) / size, 64)), d, wear * 0.6f);
+    }
+  return img;
+}
+
+// Start/finish arrow on tarmac: "up" points to the top of the picture, "left" to its left.
+Image MakeArrow(const Style& st, int size, bool left) {
+  Image img = MakeTarmac(st, size);
+  float s = static_cast<float>(size);
+  // Chequered line across the bottom of the picture.
+  int squares = 8;
+  float q = s / squares;
+  for (int i = 0; i < squares; ++i)
+    for (int j = 0; j < 2; ++j)
+      if ((i + j) % 2 == 0) img.FillRect(i * q, s - (j + 1) * q * 0.5f, (i + 1) * q, s - j * q * 0.5f, Rgb(0xF4F4F4));
+      else img.FillRect(i * q, s - (j + 1) * q * 0.5f, (i + 1) * q, s - j * q * 0.5f, Rgb(0x181818));
+  std::vector<std::pair<float, float>> arrow = {
+      {0.5f, 0.10f}, {0.80f, 0.42f}, {0.62f, 0.42f}, {0.62f, 0.78f}, {0.38f, 0.78f}, {0.38f, 0.42f}, {0.20f, 0.42f}};
+  for (auto& p : arrow) p = {p.first * s, p.second * s};
+  img.FillPolygon(arrow, Rgb(0xF2F2F0));
+  if (left) {
+    // Turn the picture a quarter turn so the arrow points left.
+    Image turned(size, size);
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) turned.At(x, y) = img.At(size - 1 - y, x);
+    return turned;
+  }
+  return img;
+}
+
+Image MakeWindowWall(const Style& st, int size, bool door) {
+  Image img(size, size);
+  TileNoise n(HashString(st.name + (door ? "door" : "wind")));
+  float s = static_cast<float>(size);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (x + 0.5f) / s, v = (y + 0.5f) / s;
+      Colour c = Scale(st.wall, 0.88f + 0.2f * n.Fbm(u, v, 8, 4));
+      // Plinth at the bottom and a dark band under the eaves.
+      if (v > 0.9f) c = Scale(st.wallDark, 0.9f + 0.2f * n.Value(u, v, 32));
+      if (v < 0.05f) c = Scale(c, 0.6f + 8 * v);
+      if (st.fence == FenceArt::Planks || st.fence == FenceArt::Picket) {
+        // Timber cladding lines.
+        if (Fract(v * 10) < 0.06f && v <= 0.9f) c = Scale(c, 0.8f);
+      } else if (st.fence == FenceArt::Stone || st.fence == FenceArt::SnowStone) {
+        if (v > 0.7f && v <= 0.9f) c = Mix(c, st.wallDark, 0.5f);
+      }
+      img.At(x, y) = c;
+    }
+  if (!door) {
+    float x0 = 0.25f * s, x1 = 0.75f * s, y0 = 0.18f * s, y1 = 0.66f * s;
+    img.FillRect(x0 - 4, y0 - 4, x1 + 4, y1 + 4, st.windowFrame);
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
+      for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
+        float t = (y - y0) / (y1 - y0), r = (x - x0) / (x1 - x0);
+        Colour glass = Mix(Rgb(0x9CC4E4), Rgb(0x24384C), t * 0.8f);
+        if (std::fabs((r - t * 0.6f) - 0.3f) < 0.06f) glass = Mix(glass, Rgb(0xFFFFFF), 0.5f);
+        img.At(x, y) = glass;
+      }
+    img.FillRect((x0 + x1) / 2 - 2.5f, y0, (x0 + x1) / 2 + 2.5f, y1, st.windowFrame);
+    img.FillRect(x0, (y0 + y1) / 2 - 2.5f, x1, (y0 + y1) / 2 + 2.5f, st.windowFrame);
+    img.FillRect(x0 - 8, y1 + 2, x1 + 8, y1 + 8, Scale(st.wallDark, 1.1f));  // sill
+    if (st.name == "summer" || st.name == "alpine") {
+      // Window box with flowers.
+      img.FillRect(x0 - 4, y1 + 8, x1 + 4, y1 + 20, Rgb(0x6A4428));
+      Rng rng(HashString(st.name + "flowers"));
+      for (int i = 0; i < 40; ++i)
+        img.FillCircle(static_cast<float>(rng.Range(x0, x1)), static_cast<float>(rng.Range(y1 + 3, y1 + 11)), 3.0f,
+                       rng.Uniform() < 0.5 ? Rgb(0xE02828) : Rgb(0xF0A0C0));
+    }
+    // Shutters for the mountain houses.
+    if (st.name == "alpine" || st.name == "frost") {
+      Colour sh = st.doorColour;
+      img.FillRect(x0 - 30, y0 - 4, x0 - 6, y1 + 4, sh);
+      img.FillRect(x1 + 6, y0 - 4, x1 + 30, y1 + 4, sh);
+      for (int i = 0; i < 6; ++i) {
+        float yy = y0 + (y1 - y0) * (i + 0.5f) / 6;
+        img.Line(x0 - 30, yy, x0 - 6, yy, 1.5f, Scale(sh, 0.7f));
+        img.Line(x1 + 6, yy, x1 + 30, yy, 1.5f, Scale(sh, 0.7f));
+      }
+    }
+  } else {
+    float x0 = 0.22f * s, x1 = 0.78f * s, y0 = 0.16f * s, y1 = 0.9f * s;
+    img.FillRect(x0 - 6, y0 - 6, x1 + 6, y1, st.windowFrame);
+    for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
+      for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x) {
+        float u = (x - x0) / (x1 - x0);
+        Colour c = Scale(st.doorColour, 0.85f + 0.25f * n.Fbm(u * 0.3f, (y + 0.5f) / s * 4, 8, 3));
+        if (Fract(u * 4) < 0.05f) c = Scale(c, 0.7f);
+        img.At(x, y) = c;
+      }
+    // Panels, handle, step.
+    img.FillRect(x0 + 10, y0 + 12, x1 - 10, y0 + 22, Scale(st.doorColour, 0.7f));
+    img.FillRect(x0 + 10, (y0 + y1) / 2, x1 - 10, (y0 + y1) / 2 + 8, Scale(st.doorColour, 0.7f));
+    img.FillCircle(x1 - 18, (y0 + y1) / 2 + 20, 5, Rgb(0xD8C060));
+    img.FillRect(x0 - 14, y1 - 6, x1 + 14, y1 + 2, Scale(st.wallDark, 0.9f));
+    // Small lamp above the door.
+    img.FillCircle((x0 + x1) / 2, y0 - 16, 7, Rgb(0xFFE8A0));
+  }
+  return img;
+}
+
+Image MakeFence(const Style& st, int w, int h) {
+  Image img(w, h);
+  TileNoise n(HashString(st.name + "wall"));
+  Rng rng(HashString(st.name + "wall-stones"));
+  float W = static_cast<float>(w), H = static_cast<float>(h);
+  Colour base = st.fence == FenceArt::Picket ? Rgb(0x3F7A2C) : st.wallDark;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.At(x, y) = Scale(base, 0.8f + 0.3f * n.Fbm((x + 0.5f) / W, (y + 0.5f) / H, 8, 4));
+  switch (st.fence) {
+    case FenceArt::Stone:
+    case FenceArt::SnowStone: {
+      // Courses of rough stones, offset every row; the rows tile across the seam.
+      int rows = 4;
+      float rh = H / rows;
+      for (int r = 0; r < rows; ++r) {
+        int stones = 6;
+        float sw = W / stones, off = (r % 2) * sw / 2;
+        for (int i = 0; i < stones; ++i) {
+          float cx = off + (i + 0.5f) * sw, cy = (r + 0.5f) * rh;
+          Colour c = Scale(Rgb(0x8C8880), static_cast<float>(rng.Range(0.7, 1.15)));
+          std::vector<std::pair<float, float>> poly;
+          for (int k = 0; k < 8; ++k) {
+            float a = k * 2 * kPi / 8;
+            float rr = static_cast<float>(rng.Range(0.85, 1.0));
+            poly.push_back({cx + std::cos(a) * sw * 0.47f * rr, cy + std::sin(a) * rh * 0.45f * rr});
+          }
+          img.FillPolygon(poly, c, true);
+        }
+      }
+      if (st.fence == FenceArt::SnowStone) {
+        for (int x = 0; x < w; ++x) {
+          float depth = H * (0.12f + 0.06f * n.Value((x + 0.5f) / W, 0.5f, 8));
+          for (int y = 0; y < depth; ++y) img.At(x, y) = Mix(Rgb(0xF2F6FC), Rgb(0xC8D4E6), y / depth);
+        }
+      }
+      break;
+    }
+    case FenceArt::Adobe:
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          float u = (x + 0.5f) / W, v = (y + 0.5f) / H;
+          Colour c = Scale(st.wall, 0.85f + 0.25f * n.Fbm(u, v, 4, 5));
+          if (v < 0.12f) c = Scale(st.wallDark, 0.9f);
+          img.At(x, y) = c;
+        }
+      for (int i = 0; i < 4; ++i) img.FillRect(i * W / 4 + 8, 2, i * W / 4 + 20, H * 0.12f, Scale(st.wall, 0.7f));
+      break;
+    case FenceArt::Picket: {
+      // White pickets in front of a hedge.
+      int pickets = 8;
+      float pw = W / pickets;
+      for (int i = 0; i < pickets; ++i) {
+        float x0 = i * pw + pw * 0.2f, x1 = i * pw + pw * 0.8f;
+        img.FillPolygon({{x0, H * 0.18f}, {(x0 + x1) / 2, H * 0.05f}, {x1, H * 0.18f}, {x1, H}, {x0, H}}, Rgb(0xF6F6F2));
+        img.Line(x1, H * 0.18f, x1, H, 2, Rgb(0xB8B8B0));
+      }
+      img.FillRect(0, H * 0.3f, W, H * 0.38f, Rgb(0xE8E8E0), true);
+      img.FillRect(0, H * 0.72f, W, H * 0.8f, Rgb(0xE8E8E0), true);
+      break;
+    }
+    case FenceArt::Planks: {
+      int planks = 10;
+      float pw = W / planks;
+      for (int i = 0; i < planks; ++i) {
+        Colour c = Scale(Rgb(0x7A5634), static_cast<float>(rng.Range(0.75, 1.1)));
+        float top = static_cast<float>(rng.Range(0.0, 0.08)) * H;
+        for (int y = static_cast<int>(top); y < h; ++y)
+          for (int x = static_cast<int>(i * pw); x < static_cast<int>((i + 1) * pw); ++x)
+            img.At(x, y) = Scale(c, 0.85f + 0.3f * n.Fbm((x + 0.5f) / W * 0.2f, (y + 0.5f) / H, 16, 3));
+        img.Line(i * pw, top, i * pw, H, 1.5f, Rgb(0x2A1C10));
+      }
+      img.FillRect(0, H * 0.25f, W, H * 0.33f, Rgb(0x5A3E24), true);
+      img.FillRect(0, H * 0.7f, W, H * 0.78f, Rgb(0x5A3E24), true);
+      break;
+    }
+  }
+  return img;
+}
+
+Image MakeRoof(const Style& st, int size) {
+  Image img(size, size);
+  TileNoise n(HashString(st.name + "roof"));
+  Rng rng(HashString(st.name + "roof-tiles"));
+  float s = static_cast<float>(size);
+  int rows = 8, cols = 8;
+  float rh = s / rows, cw = s / cols;
+  for (int r = 0; r < rows; ++r) {
+    float off = (r % 2) * cw / 2;
+    for (int c = 0; c < cols; ++c) {
+      Colour col = Mix(st.roof1, st.roof2, static_cast<float>(rng.Uniform()) * 0.6f);
+      float x0 = off + c * cw, y0 = r * rh;
+      for (int y = 0; y < static_cast<int>(rh); ++y)
+        for (int x = 0; x < static_cast<int>(cw); ++x) {
+          float t = y / rh;
+          float edge = std::min(x, static_cast<int>(cw) - 1 - x) < 2 ? 0.6f : 1.0f;
+          float k = (0.7f + 0.45f * t) * edge * (0.9f + 0.2f * n.Value((x0 + x) / s, (y0 + y) / s, 64));
+          img.Wrap(static_cast<int>(x0) + x, static_cast<int>(y0) + y) = Scale(col, k);
+        }
+    }
+  }
+  if (st.ground == Ground::Snow) {
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        float snow = Smooth(0.4f, 0.55f, n.Fbm((x + 0.5f) / s, (y + 0.5f) / s, 4, 4));
+        img.At(x, y) = Mix(img.At(x, y), Rgb(0xF0F4FA), snow);
+      }
+  }
+  return img;
+}
+
+// ----- Trees -----
+
+struct TreeCanvas {
+  Image img;
+  float s;
+  explicit TreeCanvas(int size) : img(size, size, Colour{0, 0, 0, 0}), s(static_cast<float>(size)) {}
+  float X(float u) const { return u * s; }
+  float Y(float v) const { return v * s; }
+};
+
+void Trunk(TreeCanvas& c, float top, float bottom, float halfWidth, Colour col) {
+  c.img.FillPolygon({{c.X(0.5f - halfWidth * 0.6f), c.Y(top)}, {c.X(0.5f + halfWidth * 0.6f), c.Y(top)},
+                     {c.X(0.5f + halfWidth), c.Y(bottom)}, {c.X(0.5f - halfWidth), c.Y(bottom)}},
+                    col);
+}
+
+// Leafy blob: many small discs, darker at the bottom and away from the light.
+void Foliage(TreeCanvas& c, Rng& rng, float cx, float cy, float rx, float ry, Colour light, Colour dark, int n) {
+  for (int i = 0; i < n; ++i) {
+    float a = static_cast<float>(rng.Range(0, 2 * kPi)), r = std::sqrt(static_cast<float>(rng.Uniform()));
+    float x = cx + std::cos(a) * r * rx, y = cy + std::sin(a) * r * ry;
+    float t = Clamp01((y - (cy - ry)) / (2 * ry)) * 0.7f + static_cast<float>(rng.Range(0, 0.3));
+    c.img.FillCircle(c.X(x), c.Y(y), c.s * static_cast<float>(rng.Range(0.02, 0.045)), Mix(light, dark, t));
+  }
+}
+
+Image MakeTree(const std::string& set, TreeArt art, int size) {
+  TreeCanvas c(size);
+  Rng rng(HashString(set + "tree") + static_cast<uint64_t>(art));
+  switch (art) {
+    case TreeArt::Pine:
+    case TreeArt::SnowPine: {
+      Trunk(c, 0.75f, 1.0f, 0.05f, Rgb(0x4A3020));
+      int tiers = 6;
+      for (int i = 0; i < tiers; ++i) {
+        float top = 0.02f + i * 0.13f, bottom = top + 0.26f;
+        float half = 0.12f + i * 0.065f;
+        Colour g = Scale(Rgb(0x1F4A2A), 0.8f + 0.08f * i);
+        std::vector<std::pair<float, float>> tier = {{c.X(0.5f), c.Y(top)}};
+        int teeth = 7;
+        for (int k = 0; k <= teeth; ++k) {
+          float x = 0.5f + half - 2 * half * k / teeth;
+          float y = bottom - (k % 2 ? 0.04f : 0.0f) - static_cast<float>(rng.Range(0, 0.02));
+          tier.push_back({c.X(x), c.Y(y)});
+        }
+        c.img.FillPolygon(tier, g);
+        for (int k = 0; k < 30; ++k) {
+          float x = 0.5f + static_cast<float>(rng.Range(-half * 0.8, half * 0.8));
+          float y = static_cast<float>(rng.Range(top + 0.08, bottom - 0.03));
+          if (std::fabs(x - 0.5f) > half * (y - top) / (bottom - top)) continue;
+          c.img.Line(c.X(x), c.Y(y), c.X(x + (x < 0.5f ? -0.03f : 0.03f)), c.Y(y + 0.02f), 1.5f, Scale(g, 1.25f));
+          if (art == TreeArt::SnowPine && rng.Uniform() < 0.5)
+            c.img.FillCircle(c.X(x), c.Y(y - 0.01f), c.s * 0.014f, Rgb(0xF4F8FF));
+        }
+        if (art == TreeArt::SnowPine)
+          c.img.FillPolygon({{c.X(0.5f), c.Y(top)}, {c.X(0.5f + half * 0.4f), c.Y(top + 0.1f)},
+                             {c.X(0.5f - half * 0.4f), c.Y(top + 0.1f)}},
+                            Rgb(0xEEF4FF));
+      }
+      break;
+    }
+    case TreeArt::Larch:
+    case TreeArt::Poplar: {
+      bool poplar = art == TreeArt::Poplar;
+      Trunk(c, 0.6f, 1.0f, 0.04f, Rgb(0x5A4030));
+      Foliage(c, rng, 0.5f, poplar ? 0.38f : 0.42f, poplar ? 0.16f : 0.24f, poplar ? 0.36f : 0.36f,
+              poplar ? Rgb(0x6AA040) : Rgb(0x8AA850), poplar ? Rgb(0x224A1A) : Rgb(0x3A5A22), 700);
+      break;
+    }
+    case TreeArt::Oak:
+    case TreeArt::Maple: {
+      Trunk(c, 0.55f, 1.0f, 0.06f, Rgb(0x5A4030));
+      c.img.Line(c.X(0.5f), c.Y(0.7f), c.X(0.33f), c.Y(0.5f), c.s * 0.03f, Rgb(0x5A4030));
+      c.img.Line(c.X(0.5f), c.Y(0.68f), c.X(0.68f), c.Y(0.48f), c.s * 0.03f, Rgb(0x5A4030));
+      Colour light = art == TreeArt::Oak ? Rgb(0x7CB848) : Rgb(0xF0A030);
+      Colour dark = art == TreeArt::Oak ? Rgb(0x1E4A18) : Rgb(0x8A2A10);
+      Foliage(c, rng, 0.5f, 0.36f, 0.42f, 0.3f, light, dark, 900);
+      break;
+    }
+    case TreeArt::Palm: {
+      // Curved trunk with rings, fronds from the crown.
+      float px = 0.5f, py = 1.0f;
+      for (int i = 0; i < 24; ++i) {
+        float t = (i + 1) / 24.0f;
+        float nx = 0.5f + 0.08f * std::sin(t * 2.2f), ny = 1.0f - t * 0.62f;
+        c.img.Line(c.X(px), c.Y(py), c.X(nx), c.Y(ny), c.s * (0.05f - 0.02f * t), i % 2 ? Rgb(0x8A6A44) : Rgb(0x6E5234));
+        px = nx;
+        py = ny;
+      }
+      for (int f = 0; f < 9; ++f) {
+        float a = -kPi / 2 + (f - 4) * 0.42f + static_cast<float>(rng.Range(-0.1, 0.1));
+        float len = static_cast<float>(rng.Range(0.3, 0.42));
+        float qx = px, qy = py;
+        for (int k = 0; k < 14; ++k) {
+          float t = (k + 1) / 14.0f;
+          float x = px + std::cos(a) * len * t, y = py + std::sin(a) * len * t + 0.25f * t * t * len;
+          c.img.Line(c.X(qx), c.Y(qy), c.X(x), c.Y(y), c.s * 0.012f, Rgb(0x3A7A2A));
+          float leaf = 0.06f * (1 - t * 0.6f);
+          c.img.Line(c.X(x), c.Y(y), c.X(x - std::sin(a) * leaf), c.Y(y + std::cos(a) * leaf + leaf * 0.6f), 2.0f,
+                     Rgb(0x4E9A34));
+          c.img.Line(c.X(x), c.Y(y), c.X(x + std::sin(a) * leaf), c.Y(y - std::cos(a) * leaf + leaf * 0.6f), 2.0f,
+                     Rgb(0x2E6A22));
+          qx = x;
+          qy = y;
+        }
+      }
+      break;
+    }
+    case TreeArt::Cactus: {
+      Colour g = Rgb(0x4A8A3A), d = Rgb(0x2A5A24);
+      auto arm = [&](float x0, float y0, float x1, float y1, float w) {
+        c.img.Line(c.X(x0), c.Y(y0), c.X(x1), c.Y(y1), c.s * w, g);
+        c.img.FillCircle(c.X(x1), c.Y(y1), c.s * w / 2, g);
+        c.img.Line(c.X(x0 - w * 0.25f), c.Y(y0), c.X(x1 - w * 0.25f), c.Y(y1), 1.5f, d);
+      };
+      arm(0.5f, 1.0f, 0.5f, 0.12f, 0.14f);
+      arm(0.5f, 0.6f, 0.3f, 0.6f, 0.08f);
+      arm(0.3f, 0.6f, 0.3f, 0.35f, 0.08f);
+      arm(0.5f, 0.5f, 0.7f, 0.5f, 0.08f);
+      arm(0.7f, 0.5f, 0.7f, 0.28f, 0.08f);
+      for (int i = 0; i < 60; ++i)
+        c.img.FillCircle(c.X(static_cast<float>(rng.Range(0.46, 0.54))), c.Y(static_cast<float>(rng.Range(0.15, 0.95))),
+                         1.0f, Rgb(0xE8E0B0));
+      break;
+    }
+    case TreeArt::Birch: {
+      Trunk(c, 0.1f, 1.0f, 0.035f, Rgb(0xEAEAE4));
+      for (int i = 0; i < 18; ++i) {
+        float y = static_cast<float>(rng.Range(0.15, 0.95));
+        c.img.Line(c.X(0.48f), c.Y(y), c.X(0.52f), c.Y(y), 2.0f, Rgb(0x2A2A2A));
+      }
+      // Bare branches with a dusting of snow.
+      for (int b = 0; b < 14; ++b) {
+        float y0 = static_cast<float>(rng.Range(0.12, 0.6));
+        float dir = b % 2 ? 1.0f : -1.0f;
+        float x1 = 0.5f + dir * static_cast<float>(rng.Range(0.12, 0.32)), y1 = y0 - static_cast<float>(rng.Range(0.05, 0.15));
+        c.img.Line(c.X(0.5f), c.Y(y0), c.X(x1), c.Y(y1), 3.0f, Rgb(0x4A3E36));
+        c.img.Line(c.X(x1), c.Y(y1), c.X(x1 + dir * 0.06f), c.Y(y1 - 0.08f), 2.0f, Rgb(0x4A3E36));
+        c.img.Line(c.X(0.5f), c.Y(y0 - 0.006f), c.X(x1), c.Y(y1 - 0.006f), 1.5f, Rgb(0xF4F8FF));
+      }
+      break;
+    }
+  }
+  // Crisp outline for the alpha test: fully in or fully out.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      Colour& p = c.img.At(x, y);
+      p.a = p.a >= 0.5f ? 1.0f : 0.0f;
+    }
+  c.img.BleedTransparent();
+  return c.img;
+}
+
+struct TreeShape {
+  int planes;
+  float halfWidth, height;
+};
+
+TreeShape ShapeOf(TreeArt art) {
+  switch (art) {
+    case TreeArt::Pine: return {3, 0.9f, 3.2f};
+    case TreeArt::SnowPine: return {3, 0.9f, 3.0f};
+    case TreeArt::Larch: return {3, 0.8f, 2.8f};
+    case TreeArt::Poplar: return {3, 0.7f, 3.4f};
+    case TreeArt::Oak: return {4, 1.2f, 2.6f};
+    case TreeArt::Maple: return {4, 1.1f, 2.6f};
+    case TreeArt::Palm: return {3, 1.2f, 3.0f};
+    case TreeArt::Cactus: return {2, 0.6f, 1.6f};
+    case TreeArt::Birch: return {3, 0.8f, 2.8f};
+  }
+  return {3, 1, 3};
+}
+
+}  // namespace
+
+std::vector<TreeTriangle> CrossedQuads(int planes, float halfWidth, float height, float turn) {
+  std::vector<TreeTriangle> parts;
+  for (int p = 0; p < planes; ++p) {
+    float a = turn + p * kPi / planes;
+    float dx = std::cos(a) * halfWidth, dz = std::sin(a) * halfWidth;
+    float top = -1 + height;
+    // Corners: left-bottom, right-bottom, right-top, left-top.
+    float X[4] = {-dx, dx, dx, -dx}, Y[4] = {-1, -1, top, top}, Z[4] = {-dz, dz, dz, -dz};
+    float U[4] = {0, 1, 1, 0}, V[4] = {1, 1, 0, 0};
+    const int tri[2][3] = {{0, 3, 2}, {0, 2, 1}};
+    for (auto& t : tri) {
+      TreeTriangle tt{};
+      for (int k = 0; k < 3; ++k) {
+        tt.x[k] = X[t[k]];
+        tt.y[k] = Y[t[k]];
+        tt.z[k] = Z[t[k]];
+        tt.u[k] = U[t[k]];
+        tt.v[k] = V[t[k]];
+      }
+      parts.push_back(tt);
+    }
+  }
+  return parts;
+}
+
+Bytes TreeShapeFile(const std::vector<TreeTriangle>& parts) {
+  if (parts.size() > 8) throw std::runtime_error("a tree has at most 8 parts");
+  ByteWriter w;
+  for (size_t i = 0; i < 8; ++i) {
+    if (i < parts.size()) {
+      const TreeTriangle& t = parts[i];
+      w.I16(1);
+      for (float v : t.x) w.F32(v);
+      for (float v : t.y) w.F32(v);
+      for (float v : t.z) w.F32(v);
+      for (float v : t.u) w.F32(v);
+      for (float v : t.v) w.F32(v);
+      w.I32(0);
+    } else {
+      for (int k = 0; k < 66; ++k) w.U8(0);
+    }
+  }
+  return std::move(w.bytes());
+}
+
+const std::vector<TextureSetInfo>& TextureSets() {
+  static const std::vector<TextureSetInfo> sets = [] {
+    std::vector<TextureSetInfo> v;
+    for (const Style& s : Styles()) {
+      // Fog: the haze colour just above the horizon.
+      Colour f = Mix(s.horizon, s.zenith, 0.12f);
+      auto b = [](float x) { return static_cast<uint32_t>(std::lround(Clamp01(x) * 255)); };
+      v.push_back({s.name, (b(f.r) << 16) | (b(f.g) << 8) | b(f.b)});
+    }
+    return v;
+  }();
+  return sets;
+}
+
+Image MakeBlick(const std::string& set, int size) {
+  const Style& st = StyleOf(set);
+  Image img(size, size);
+  TileNoise n(HashString(set + "blick"));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      // Soft sky band and streaks of light running across; tiles both ways.
+      float band = 0.5f + 0.5f * std::sin(2 * kPi * (v + 0.15f * n.Fbm(u, v, 2, 3)));
+      float streak = Smooth(0.72f, 0.9f, n.Fbm(u, v * 0.25f + u * 0.1f, 4, 4));
+      float k = 0.06f + 0.22f * band * band + 0.5f * streak;
+      img.At(x, y) = Scale(st.blickTint, Clamp01(k));
+    }
+  return img;
+}
+
+void WriteTextureSet(OutputDir& out, const std::string& name) {
+  const Style& st = StyleOf(name);
+  const std::string dir = "Texture/" + name + "/";
+  const int S = 256;
+  out.Write(dir + "sky.jpg", MakeSky(st, 1024).Jpg(88));
+  out.Write(dir + "grnd.jpg", MakeGround(st, S).Jpg());
+  out.Write(dir + "tarm.jpg", MakeTarmac(st, S).Jpg());
+  out.Write(dir + "check.jpg", MakeCheck(st, S).Jpg());
+  out.Write(dir + "up.jpg", MakeArrow(st, S, false).Jpg());
+  out.Write(dir + "left.jpg", MakeArrow(st, S, true).Jpg());
+  out.Write(dir + "wind.jpg", MakeWindowWall(st, S, false).Jpg());
+  out.Write(dir + "door.jpg", MakeWindowWall(st, S, true).Jpg());
+  out.Write(dir + "wall.jpg", MakeFence(st, S, S / 2).Jpg());
+  out.Write(dir + "roof.jpg", MakeRoof(st, S).Jpg());
+  out.Write(dir + "Tree1.png", MakeTree(name, st.tree1, S).Png());
+  out.Write(dir + "Tree2.png", MakeTree(name, st.tree2, S).Png());
+  TreeShape s1 = ShapeOf(st.tree1), s2 = ShapeOf(st.tree2);
+  out.Write(dir + "Tree1.ini", TreeShapeFile(CrossedQuads(s1.planes, s1.halfWidth, s1.height, 0.3f)));
+  out.Write(dir + "Tree2.ini", TreeShapeFile(CrossedQuads(s2.planes, s2.halfWidth, s2.height, 0.7f)));
+  out.Write(dir + "blick.jpg", MakeBlick(name, S).Jpg());
+}
+
+void WriteTextureIni(OutputDir& out) {
+  std::string text;
+  for (const TextureSetInfo& s : TextureSets()) text += s.name + "," + std::to_string(s.fogColour) + "\r\n";
+  out.Write("Texture/texture.ini", Bytes(text.begin(), text.end()));
+}
+
+}  // namespace dravo::datagen
