@@ -1,0 +1,547 @@
+#include "autopilot.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <queue>
+#include <stdexcept>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "race/physics/physics.h"
+#include "race/world/track.h"
+#include "race/world/world_build.h"
+
+namespace dravo::race::autopilot {
+namespace {
+
+constexpr float Inf = std::numeric_limits<float>::infinity();
+constexpr int N = 64;
+
+// The keys the autopilot plays on (any distinct codes do).
+namespace key {
+constexpr uint8_t Accelerate = 38, Brake = 40, Left = 37, Right = 39, HandBrake = 32,
+                  GearUp = 65, GearDown = 90, Camera = 67;
+}
+
+bool Open(uint8_t code) { return code >= cell::Grass && code <= cell::DiagonalLast; }
+bool OpenAt(const TrackGrid& g, int x, int z) {
+  return x >= 0 && x < N && z >= 0 && z < N && Open(g.At(z, x));
+}
+bool Tarmac(uint8_t code) { return code >= cell::Road && code <= cell::DiagonalLast; }
+
+float Wrap(float a) {
+  while (a > 3.14159265f) a -= 6.2831853f;
+  while (a < -3.14159265f) a += 6.2831853f;
+  return a;
+}
+
+struct Point {
+  float x = 0, z = 0;  // cell coordinates
+};
+float Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.z - b.z); }
+Point Centre(Cell c) { return {static_cast<float>(c.x) + 0.5f, static_cast<float>(c.z) + 0.5f}; }
+
+// Cost of driving into each cell: road is cheapest, grass slower, cells by
+// walls and with trees are avoided.
+struct CostMap {
+  std::array<float, N * N> cost{};
+  explicit CostMap(const TrackData& track) {
+    const TrackGrid& g = track.grid;
+    std::array<int, N * N> trees{};
+    for (const Obstacle& o : track.obstacles) {
+      const int x = static_cast<int>(std::floor(o.X)), z = static_cast<int>(std::floor(o.Z));
+      if (o.Kind != 2 && x >= 0 && x < N && z >= 0 && z < N) ++trees[z * N + x];
+    }
+    for (int z = 0; z < N; ++z)
+      for (int x = 0; x < N; ++x) {
+        const uint8_t code = g.At(z, x);
+        float c = Inf;
+        if (Open(code)) {
+          c = code == cell::Grass ? 2.5f : (code >= cell::DiagonalFirst ? 1.3f : 1.0f);
+          bool byWall = false;
+          int treesNear = 0;
+          for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) {
+              byWall = byWall || !OpenAt(g, x + dx, z + dz);
+              const int nx = x + dx, nz = z + dz;
+              if (nx >= 0 && nx < N && nz >= 0 && nz < N) treesNear += trees[nz * N + nx];
+            }
+          c += (byWall ? 0.4f : 0.0f) + 6.0f * static_cast<float>(trees[z * N + x]) +
+               0.5f * static_cast<float>(treesNear);
+        }
+        cost[z * N + x] = c;
+      }
+  }
+  float At(int x, int z) const { return cost[z * N + x]; }
+};
+
+struct Paths {
+  std::array<float, N * N> dist{};
+  std::array<int, N * N> parent{};
+};
+
+Paths Dijkstra(const CostMap& map, const TrackGrid& g, Cell from) {
+  Paths p;
+  p.dist.fill(Inf);
+  p.parent.fill(-1);
+  using Item = std::pair<float, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+  p.dist[from.z * N + from.x] = 0;
+  queue.push({0.0f, from.z * N + from.x});
+  while (!queue.empty()) {
+    const auto [d, at] = queue.top();
+    queue.pop();
+    if (d > p.dist[at]) continue;
+    const int x = at % N, z = at / N;
+    for (int dz = -1; dz <= 1; ++dz)
+      for (int dx = -1; dx <= 1; ++dx) {
+        if (dx == 0 && dz == 0) continue;
+        const int nx = x + dx, nz = z + dz;
+        if (!OpenAt(g, nx, nz)) continue;
+        const bool diagonal = dx != 0 && dz != 0;
+        if (diagonal && (!OpenAt(g, x + dx, z) || !OpenAt(g, x, z + dz))) continue;
+        const float step = map.At(nx, nz) * (diagonal ? 1.4142f : 1.0f);
+        const int next = nz * N + nx;
+        if (d + step < p.dist[next]) {
+          p.dist[next] = d + step;
+          p.parent[next] = at;
+          queue.push({d + step, next});
+        }
+      }
+  }
+  return p;
+}
+
+// Cells from the source of `paths` to `to`, both included.
+std::vector<Cell> Trace(const Paths& paths, Cell to) {
+  std::vector<Cell> out;
+  for (int at = to.z * N + to.x; at >= 0; at = paths.parent[at]) out.push_back({at % N, at / N});
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+void LoadTrackForDriving(Race& race, const std::filesystem::path& gameFolder,
+                         const std::string& track) {
+  std::string name = track;
+  if (name.size() < 9 || name.substr(name.size() - 9) != ".race_map") name += ".race_map";
+  const auto path = platform::ResolveGamePath(gameFolder, "Maps\\" + name);
+  if (!path || !std::filesystem::is_regular_file(*path))
+    throw std::runtime_error("no track " + name + " in " + (gameFolder / "Maps").string());
+  race.platform.appFolder = gameFolder;
+  race.settings.trackPath = *path;
+  LoadTrack(race);
+  FinishTrackGrid(race);
+  AddCornerObstacles(race);
+}
+
+Cell StartCell(const TrackGrid& grid) {
+  Cell start{32, 32};  // where the race puts a car on a track without a start cell
+  for (int z = 0; z < N; ++z)
+    for (int x = 0; x < N; ++x)
+      if (grid.At(z, x) >= cell::ArrowFirst && grid.At(z, x) <= cell::ArrowLast) start = {x, z};
+  return start;
+}
+
+std::vector<Cell> PlanLap(const TrackData& track) {
+  const TrackGrid& g = track.grid;
+  const CostMap map(track);
+  const Cell start = StartCell(g);
+  std::vector<Cell> nodes{start};
+  for (const Checkpoint& cp : track.checkpoints.items) nodes.push_back({cp.CellX, cp.CellZ});
+  const size_t n = nodes.size();
+  std::vector<Paths> paths;
+  paths.reserve(n);
+  for (const Cell& c : nodes) paths.push_back(Dijkstra(map, g, c));
+  auto cost = [&](size_t a, size_t b) { return paths[a].dist[nodes[b].z * N + nodes[b].x]; };
+  for (size_t i = 1; i < n; ++i)
+    if (!std::isfinite(cost(0, i))) return {};
+
+  // Visit order: nearest neighbour, then 2-opt on the closed tour.
+  std::vector<size_t> tour{0};
+  std::vector<bool> used(n, false);
+  used[0] = true;
+  for (size_t k = 1; k < n; ++k) {
+    size_t best = 0;
+    for (size_t j = 1; j < n; ++j)
+      if (!used[j] && (best == 0 || cost(tour.back(), j) < cost(tour.back(), best))) best = j;
+    used[best] = true;
+    tour.push_back(best);
+  }
+  tour.push_back(0);
+  for (bool better = true; better;) {
+    better = false;
+    for (size_t i = 1; i + 2 < tour.size(); ++i)
+      for (size_t j = i + 1; j + 1 < tour.size(); ++j) {
+        const float before = cost(tour[i - 1], tour[i]) + cost(tour[j], tour[j + 1]);
+        const float after = cost(tour[i - 1], tour[j]) + cost(tour[i], tour[j + 1]);
+        if (after < before - 1e-3f) {
+          std::reverse(tour.begin() + static_cast<long>(i), tour.begin() + static_cast<long>(j) + 1);
+          better = true;
+        }
+      }
+  }
+
+  auto build = [&](const std::vector<size_t>& order) {
+    std::vector<Cell> lap{start};
+    for (size_t k = 1; k < order.size(); ++k) {
+      const std::vector<Cell> leg = Trace(paths[order[k - 1]], nodes[order[k]]);
+      lap.insert(lap.end(), leg.begin() + 1, leg.end());
+    }
+    return lap;
+  };
+  std::vector<Cell> forward = build(tour);
+  std::reverse(tour.begin(), tour.end());
+  std::vector<Cell> backward = build(tour);
+
+  // Prefer the direction the start arrow points to.
+  const float heading = static_cast<float>(g.At(start.z, start.x) - 4) * 1.5708f;
+  auto alignment = [&](const std::vector<Cell>& lap) {
+    const Cell ahead = lap[std::min<size_t>(3, lap.size() - 1)];
+    return static_cast<float>(ahead.x - start.x) * std::sin(heading) +
+           static_cast<float>(ahead.z - start.z) * std::cos(heading);
+  };
+  return alignment(backward) > alignment(forward) ? backward : forward;
+}
+
+namespace {
+
+// The driver: follows the planned cells, looking ahead as far as the way is clear.
+class Driver {
+ public:
+  Driver(Race& race, const std::vector<Cell>& lap, const Options& options)
+      : race_(race), options_(options) {
+    for (int l = 0; l <= options.laps; ++l)
+      for (size_t k = (l == 0 ? 0 : 1); k < lap.size(); ++k) {
+        const Cell c = lap[k];
+        path_.push_back(Centre(c));
+        Mark m;
+        m.lap = l;
+        if (l < options.laps) {
+          if (k + 1 == lap.size()) m.kind = Mark::Finish;
+          for (size_t i = 0; i < race.track.checkpoints.items.size() && m.kind == Mark::None; ++i) {
+            const Checkpoint& cp = race.track.checkpoints.items[i];
+            if (cp.CellX == c.x && cp.CellZ == c.z) {
+              m.kind = Mark::Checkpoint;
+              m.index = i;
+            }
+          }
+        }
+        marks_.push_back(m);
+      }
+    for (const Obstacle& o : race.track.obstacles) {
+      const int x = std::clamp(static_cast<int>(std::floor(o.X)), 0, N - 1);
+      const int z = std::clamp(static_cast<int>(std::floor(o.Z)), 0, N - 1);
+      buckets_[z * N + x].push_back({o.X, o.Z});
+    }
+  }
+
+  // Presses and releases keys for the next frame.
+  void Decide(platform::ScriptedKeyboard& keys) {
+    keys.ReleaseAll();
+    const CarState& car = race_.car;
+    const Point at{car.PosX / 2.0f + 32.0f, car.PosZ / 2.0f + 32.0f};
+    Advance(at);
+    const size_t target = LookAhead(at);
+    const Point aim = path_[target];
+    const float alpha = Wrap(std::atan2(aim.x - at.x, aim.z - at.z) - car.Heading);
+
+    if (RunManoeuvre(keys, at)) return;
+
+    // Steering: pure pursuit toward the aim point.
+    const float lookWorld = std::max(2.0f * Distance(at, aim), 0.5f);
+    const float curvature = 2.0f * std::sin(alpha) / lookWorld;
+    const float v = std::max(car.Speed, 0.001f);
+    const float want = std::clamp(curvature * v / (0.1f * std::atan(10.0f * v)), -1.0f, 1.0f);
+    const float step = race_.physics.SteerStep > 0 ? race_.physics.SteerStep : options_.sens;
+    if (want > car.Steer + 0.5f * step) keys.Press(key::Right);
+    if (want < car.Steer - 0.5f * step) keys.Press(key::Left);
+
+    // Speed: slow enough for every bend ahead, braking gently.
+    float limit = SpeedLimit(at);
+    if (std::fabs(alpha) > 1.0f) limit = std::min(limit, 0.012f);
+    const float grip = 0.05f * race_.physics.Params.GripTarmac;
+    if (car.Speed < limit * 0.97f) {
+      keys.Press(key::Accelerate);
+    } else if (car.Speed > limit * 1.03f + 0.0005f) {
+      const float pedal = std::pow(0.8f * grip * 0.22f / std::max(car.Speed, 0.005f), 0.25f);
+      if (car.Brake < std::min(pedal, 0.6f)) keys.Press(key::Brake);
+    }
+
+    // Jammed against something: back out.
+    stuckTicks_ = (car.Speed < 0.002f && car.Gear > 0) ? stuckTicks_ + options_.ticksPerFrame : 0;
+    if (stuckTicks_ > 384) StartReverse(alpha);
+  }
+
+  int32_t recoveries = 0;
+
+ private:
+  struct Mark {
+    enum Kind { None, Checkpoint, Finish } kind = None;
+    size_t index = 0;
+    int lap = 0;
+  };
+
+  bool Satisfied(const Mark& m) const {
+    const int lapsDone = race_.physics.Events.LapSounds;
+    switch (m.kind) {
+      case Mark::None:
+        return true;
+      case Mark::Finish:
+        return lapsDone > m.lap;
+      case Mark::Checkpoint:
+        return lapsDone > m.lap ||
+               (lapsDone == m.lap && race_.track.checkpoints.items[m.index].Active == 0);
+    }
+    return true;
+  }
+
+  size_t Barrier() const {
+    size_t k = index_;
+    while (k + 1 < path_.size() && Satisfied(marks_[k])) ++k;
+    return k;
+  }
+
+  void Advance(Point at) {
+    const size_t barrier = Barrier();
+    size_t best = index_;
+    float bestDistance = Distance(at, path_[index_]);
+    for (size_t k = index_ + 1; k <= std::min(barrier, index_ + 10); ++k) {
+      const float d = Distance(at, path_[k]);
+      if (d < bestDistance) best = k, bestDistance = d;
+    }
+    index_ = best;
+  }
+
+  bool Clear(Point p) const {
+    const TrackGrid& g = race_.track.grid;
+    constexpr float body = 0.32f, treeGap = 0.45f;
+    for (float dx : {-body, body})
+      for (float dz : {-body, body})
+        if (!OpenAt(g, static_cast<int>(std::floor(p.x + dx)), static_cast<int>(std::floor(p.z + dz))))
+          return false;
+    const int cx = static_cast<int>(std::floor(p.x)), cz = static_cast<int>(std::floor(p.z));
+    for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, N - 1); ++z)
+      for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, N - 1); ++x)
+        for (const Point& o : buckets_[z * N + x])
+          if (Distance(o, p) < treeGap) return false;
+    return true;
+  }
+
+  bool LineClear(Point a, Point b) const {
+    const int samples = static_cast<int>(Distance(a, b) / 0.1f) + 1;
+    for (int i = 1; i <= samples; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(samples);
+      if (!Clear({a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t})) return false;
+    }
+    return true;
+  }
+
+  // Whether the way from a to b runs well inside the cell around `centre`.
+  static bool Crosses(Point a, Point b, Point centre) {
+    constexpr float inner = 0.3f;
+    const int samples = static_cast<int>(Distance(a, b) / 0.05f) + 1;
+    for (int i = 0; i <= samples; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(samples);
+      const Point p{a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t};
+      if (std::fabs(p.x - centre.x) < inner && std::fabs(p.z - centre.z) < inner) return true;
+    }
+    return false;
+  }
+
+  // The farthest point of the route within reach that can be driven to in a
+  // straight line, and that does not bypass a checkpoint or the finish still due.
+  size_t LookAhead(Point at) const {
+    const size_t barrier = Barrier();
+    const float reach = std::clamp(1.2f + race_.car.Speed * 60.0f, 1.5f, 6.0f);
+    size_t chosen = std::min(index_ + 1, barrier);
+    float along = 0;
+    for (size_t k = index_ + 1; k < path_.size(); ++k) {
+      along += Distance(path_[k - 1], path_[k]);
+      if (along > reach) break;
+      if (!LineClear(at, path_[k])) continue;
+      if (k > barrier && !Crosses(at, path_[k], path_[barrier])) continue;
+      chosen = k;
+    }
+    return chosen;
+  }
+
+  // Fastest speed (world units per tick) from which every bend ahead can still be taken.
+  float SpeedLimit(Point at) const {
+    const CarParams& p = race_.physics.Params;
+    float limit = 0.07f;
+    float along = 2.0f * Distance(at, path_[index_]);
+    for (size_t k = index_ + 1; k + 3 < path_.size() && k < index_ + 40; ++k) {
+      along += 2.0f * Distance(path_[k - 1], path_[k]);
+      if (k < 3) continue;
+      const Point a = path_[k - 3], b = path_[k], c = path_[k + 3];
+      const float turn = std::fabs(Wrap(std::atan2(c.x - b.x, c.z - b.z) - std::atan2(b.x - a.x, b.z - a.z)));
+      const float arc = 0.5f * (Distance(a, b) + Distance(b, c));  // cells
+      const float curvature = turn / std::max(2.0f * arc, 0.1f);  // per world unit
+      const uint8_t code = race_.track.grid.At(static_cast<int>(b.z), static_cast<int>(b.x));
+      const float grip = 0.05f * (Tarmac(code) ? p.GripTarmac : p.GripOffroad);
+      const float corner = std::sqrt(0.7f * grip / std::max(curvature, 1e-4f));
+      const float brake = 0.17f * grip;
+      limit = std::min(limit, std::sqrt(corner * corner + 2.0f * brake * along));
+    }
+    return std::max(limit, 0.006f);
+  }
+
+  // Scripted key sequences: first gear at the start, backing out of a jam.
+  // Gear keys act once per press, so they are pressed every other frame.
+  bool RunManoeuvre(platform::ScriptedKeyboard& keys, Point at) {
+    const CarState& car = race_.car;
+    const bool pressFrame = (frame_++ % 2) == 1;
+    switch (phase_) {
+      case Phase::Drive:
+        return false;
+      case Phase::Start:
+        if (car.Gear >= 1) {
+          phase_ = Phase::Drive;
+          return false;
+        }
+        if (pressFrame) keys.Press(key::GearUp);
+        return true;
+      case Phase::ToReverse:
+        if (car.Gear == -1) {
+          phase_ = Phase::Backing;
+          backingFrames_ = 0;
+          backingFrom_ = at;
+        } else {
+          if (pressFrame) keys.Press(key::GearDown);
+          return true;
+        }
+        [[fallthrough]];
+      case Phase::Backing:
+        if (++backingFrames_ < 90 && Distance(at, backingFrom_) < 1.0f) {
+          keys.Press(key::Accelerate);
+          keys.Press(reverseSteer_ > 0 ? key::Right : key::Left);
+          return true;
+        }
+        phase_ = Phase::ToForward;
+        [[fallthrough]];
+      case Phase::ToForward:
+        if (car.Gear >= 1) {
+          phase_ = Phase::Drive;
+          return false;
+        }
+        if (pressFrame) keys.Press(key::GearUp);
+        return true;
+    }
+    return false;
+  }
+
+  void StartReverse(float alpha) {
+    stuckTicks_ = 0;
+    ++recoveries;
+    phase_ = Phase::ToReverse;
+    reverseSteer_ = alpha > 0 ? -1 : 1;  // backing up turns the nose the other way
+  }
+
+  enum class Phase { Start, Drive, ToReverse, Backing, ToForward };
+  Race& race_;
+  Options options_;
+  std::vector<Point> path_;
+  std::vector<Mark> marks_;
+  std::array<std::vector<Point>, N * N> buckets_;
+  size_t index_ = 0;
+  int frame_ = 0;
+  Phase phase_ = Phase::Start;
+  int stuckTicks_ = 0;
+  int backingFrames_ = 0;
+  Point backingFrom_;
+  int reverseSteer_ = 0;
+};
+
+}  // namespace
+
+Result DriveLaps(Race& race, int16_t carType, const Options& options) {
+  Result result;
+  const std::vector<Cell> lap = PlanLap(race.track);
+  if (lap.size() < 2) {
+    result.failure = "no route through every checkpoint to the finish";
+    return result;
+  }
+
+  platform::ScriptedKeyboard keys;
+  constexpr int64_t countsPerTick = 1000;
+  platform::ManualClock clock(256 * countsPerTick);
+  const RacePlatform saved = race.platform;
+  race.platform.keyboard = &keys;
+  race.platform.clock = &clock;
+
+  RaceSettings& s = race.settings;
+  s.KeyAcsel = key::Accelerate;
+  s.KeyBreak = key::Brake;
+  s.KeyLeft = key::Left;
+  s.KeyRight = key::Right;
+  s.KeyHandBreak = key::HandBrake;
+  s.KeyGearUp = key::GearUp;
+  s.KeyGearDown = key::GearDown;
+  s.KeyCameraPos = key::Camera;
+  s.CarType = carType;
+  s.AutoGear = true;
+  s.Sens = options.sens;
+  s.CameraPos = 1;
+  s.LapCount = static_cast<int16_t>(options.laps);
+  s.Record = TimeCap;
+  race.clock = RaceClock{};
+  race.clock.LapsLeft = s.LapCount;
+  race.clock.RaceRunning = True16;
+  race.physics.FixedSeed = options.seed;
+
+  try {
+    PhysicsInit(race);
+    Driver driver(race, lap, options);
+    int64_t lapTicks = 0;
+    while (race.clock.RaceRunning) {
+      driver.Decide(keys);
+      const int32_t lapBefore = race.clock.LapTime;
+      const int32_t lapsBefore = race.physics.Events.LapSounds;
+      clock.Advance(options.ticksPerFrame * countsPerTick);
+      PhysicsFrame(race);
+      result.ticks += race.clock.Ticks;
+      lapTicks += race.clock.Ticks;
+      if (race.physics.Events.LapSounds > lapsBefore) {
+        result.lapTimes.push_back(std::min(lapBefore + race.clock.Ticks, TimeCap));
+        if (options.trace)
+          std::fprintf(stderr, "lap %zu: %d ticks\n", result.lapTimes.size(), result.lapTimes.back());
+        lapTicks = 0;
+      }
+      const int cx = static_cast<int>(std::floor(race.car.PosX / 2.0f + 32.0f));
+      const int cz = static_cast<int>(std::floor(race.car.PosZ / 2.0f + 32.0f));
+      if (options.trace && result.ticks % 256 < options.ticksPerFrame)
+        std::fprintf(stderr, "t %lld cell %d,%d heading %.2f speed %.4f gear %d steer %.2f left %d\n",
+                     static_cast<long long>(result.ticks), cx, cz, race.car.Heading, race.car.Speed,
+                     race.car.Gear, race.car.Steer, race.track.checkpoints.ChecksLeft);
+      if (cx < 0 || cx >= N || cz < 0 || cz >= N || CellCodeAt(race.track.grid, cx, cz) == cell::Outside) {
+        result.leftField = true;
+        result.failure = "left the walled field";
+        break;
+      }
+      if (lapTicks > options.maxTicksPerLap) {
+        result.failure = "lap " + std::to_string(result.lapTimes.size() + 1) + " took too long";
+        if (options.trace)
+          std::fprintf(stderr, "stuck at cell %d,%d heading %.2f speed %.4f\n", cx, cz,
+                       race.car.Heading, race.car.Speed);
+        break;
+      }
+    }
+    result.recoveries = driver.recoveries;
+  } catch (...) {
+    race.platform = saved;
+    throw;
+  }
+  race.platform = saved;
+  result.completed = static_cast<int>(result.lapTimes.size()) >= options.laps;
+  result.raceTime = race.clock.TotalTime;
+  result.crashes = race.physics.Events.CrashSounds;
+  return result;
+}
+
+}  // namespace dravo::race::autopilot

@@ -1,0 +1,59 @@
+// A headless driver: plans a lap through every checkpoint from the track grid
+// and drives it by pressing the player's keys on a scripted keyboard, with a
+// manual clock. Proves that a track can be lapped and measures lap times.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "race/core/race.h"
+
+namespace dravo::race::autopilot {
+
+struct Options {
+  int laps = 3;
+  int ticksPerFrame = 4;       // about 64 frames a second
+  float sens = 0.0026f;        // steering sensitivity: the options screen's highest
+  uint64_t seed = 1;           // for the physics' random disturbances
+  int32_t maxTicksPerLap = TimeCap;  // a lap the race clock can still show
+  bool trace = false;          // print progress to stderr
+};
+
+struct Result {
+  bool completed = false;
+  std::vector<int32_t> lapTimes;  // ticks, as the race counts them
+  int32_t raceTime = 0;           // ticks from the first gear to the last line
+  int64_t ticks = 0;              // simulated ticks in all
+  bool leftField = false;         // the car's reference point ever stood on an outside cell
+  int32_t crashes = 0;            // crash sounds started
+  int32_t recoveries = 0;         // times it had to back out of a jam
+  std::string failure;            // why it did not finish
+};
+
+struct Cell {
+  int x = 0, z = 0;  // column, row
+  bool operator==(const Cell&) const = default;
+};
+
+// Reads Maps/<track>.race_map of a game folder (".race_map" may be omitted)
+// and prepares the track as the race does before the physics starts: grid
+// finished with outside cells, tree positions in cells, corner posts added.
+// Throws when the file is missing or unreadable.
+void LoadTrackForDriving(Race& race, const std::filesystem::path& gameFolder,
+                         const std::string& track);
+
+// The start/finish cell the car starts on (the last one in scan order).
+Cell StartCell(const TrackGrid& grid);
+
+// One lap as a chain of neighbouring cells: from the start cell through every
+// checkpoint cell to the start/finish cell again. Empty when some checkpoint
+// or the finish cannot be reached.
+std::vector<Cell> PlanLap(const TrackData& track);
+
+// Drives the prepared `race.track` with car type 1..3 until `laps` laps are
+// done or the time runs out. Uses its own keyboard and clock and leaves the
+// race's platform seams as they were.
+Result DriveLaps(Race& race, int16_t carType, const Options& options = {});
+
+}  // namespace dravo::race::autopilot
