@@ -232,7 +232,7 @@ Image MakeAnalogPicture(const std::string& fontDir) {
     bool major = k % 3 == 0;
     float r0 = R - (major ? 24 : 16), r1 = R - 9;
     img.Line(cx + dx * r0, cy + dy * r0, cx + dx * r1, cy + dy * r1, major ? 3.0f : 1.5f, Rgb(0x181818));
-    if (major) {
+    if (major && k != 0 && k != 24) {  // 0 and 8 sit under the speed window
       float rt = R - 38;
       float tx = cx + dx * rt, ty = cy + dy * rt;
       bold.Draw(img, std::to_string(k / 3), tx - 10, ty - 10, tx + 10, ty + 10, 0.95f, 0.0f, Rgb(0x181818));

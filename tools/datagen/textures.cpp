@@ -72,6 +72,20 @@ Image MakeSky(const Style& st, int size) {
   TileNoise n(HashString(st.name + "sky"));
   const float sunA = st.sunAzimuth, sunE = st.sunElevation;
   const float sx = std::cos(sunE) * std::sin(sunA), sy = std::sin(sunE), sz = -std::cos(sunE) * std::cos(sunA);
+  // Skyline height (radians above the horizon) and snow line around the turn.
+  const int ringSize = 4096;
+  std::vector<float> skyline(ringSize), snowLine(ringSize);
+  for (int i = 0; i < ringSize; ++i) {
+    float turn = (i + 0.5f) / ringSize;
+    float r = Clamp01((RingNoise(n, turn, 7, 6) - 0.28f) / 0.44f);
+    switch (st.skyline) {
+      case Horizon::Mountains: skyline[i] = 0.05f + 0.45f * std::pow(r, 1.4f); break;
+      case Horizon::SnowPeaks: skyline[i] = 0.06f + 0.5f * std::pow(r, 1.3f); break;
+      case Horizon::Dunes: skyline[i] = 0.02f + 0.08f * r; break;
+      case Horizon::Hills: skyline[i] = 0.03f + 0.12f * r; break;
+    }
+    snowLine[i] = (st.skyline == Horizon::SnowPeaks ? 0.12f : 0.22f) + 0.06f * RingNoise(n, turn, 23, 3);
+  }
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
@@ -80,49 +94,31 @@ Image MakeSky(const Style& st, int size) {
       float elev = std::atan2(1 - f, std::max(f, 1e-4f));  // 0 at the horizon, pi/2 overhead
       float az = std::atan2(2 * u - 1, 2 * v - 1);          // sin a = 2u - 1, cos a = 2v - 1
       float turn = Fract(az / (2 * kPi));
-      float t = std::pow(elev / (kPi / 2), 0.6f);
-      Colour c = Mix(st.horizon, st.zenith, t);
-      // Sun glow.
-      float dx = std::cos(elev) * std::sin(az), dy = std::sin(elev), dz = -std::cos(elev) * std::cos(az);
-      float cosSun = dx * sx + dy * sy + dz * sz;
-      float glow = std::pow(std::max(cosSun, 0.0f), 64.0f) * 0.6f + std::pow(std::max(cosSun, 0.0f), 900.0f) * 2.0f;
-      c = Mix(c, Rgb(0xFFF8E0), Clamp01(glow));
-      // Clouds, thinner towards the horizon.
-      if (st.cloudiness > 0) {
-        float cl = n.Fbm(u, v, 6, 5);
-        float amount = Smooth(1 - st.cloudiness, 1 - st.cloudiness + 0.25f, cl) * Smooth(0.02f, 0.25f, elev);
-        Colour cc = Mix(st.cloud, Scale(st.horizon, 0.85f), Clamp01((cl - 0.6f) * 0.8f));
-        c = Mix(c, cc, amount * 0.9f);
-      }
-      // The skyline around the horizon.
-      float hgt = 0, shade = 0;
-      switch (st.skyline) {
-        case Horizon::Mountains:
-          hgt = 0.05f + 0.22f * std::pow(RingNoise(n, turn, 7, 5), 1.6f);
-          break;
-        case Horizon::SnowPeaks:
-          hgt = 0.04f + 0.26f * std::pow(RingNoise(n, turn, 9, 5), 1.8f);
-          break;
-        case Horizon::Dunes:
-          hgt = 0.02f + 0.05f * RingNoise(n, turn, 5, 3);
-          break;
-        case Horizon::Hills:
-          hgt = 0.03f + 0.07f * RingNoise(n, turn, 6, 4);
-          break;
-      }
+      int ri = std::min(ringSize - 1, static_cast<int>(turn * ringSize));
+      float hgt = skyline[ri];
+      Colour c;
       if (elev < hgt) {
-        shade = n.Fbm(turn, elev * 3, 32, 4);
-        Colour m = Scale(st.skylineColour, 0.8f + 0.4f * shade);
+        // Land on the horizon: rock, forest or sand, snow on the high ground, hazy with distance.
+        float shade = n.Fbm(turn, elev * 2, 32, 3);
+        Colour m = Scale(st.skylineColour, 0.75f + 0.45f * shade);
         bool snowy = st.skyline == Horizon::Mountains || st.skyline == Horizon::SnowPeaks;
-        if (snowy && elev > hgt - 0.05f - 0.04f * shade && hgt > 0.12f) m = Mix(m, Rgb(0xF4F6FA), 0.85f);
-        if (st.skyline == Horizon::Hills) {
-          // Rows of trees on the hills.
-          float treeLine = n.Fbm(turn * 3, elev * 20, 64, 2);
-          m = Scale(m, 0.75f + 0.35f * treeLine);
+        if (snowy && elev > snowLine[ri] - 0.03f * shade) m = Mix(Rgb(0xD8E0EA), Rgb(0xFFFFFF), shade);
+        if (st.skyline == Horizon::Hills) m = Scale(m, 0.75f + 0.35f * n.Fbm(turn * 3, elev * 20, 64, 2));
+        float depth = Clamp01(1 - elev / std::max(hgt, 1e-3f));
+        c = Mix(m, st.horizon, 0.1f + 0.3f * depth * depth);
+      } else {
+        float t = std::pow(elev / (kPi / 2), 0.6f);
+        c = Mix(st.horizon, st.zenith, t);
+        float dx = std::cos(elev) * std::sin(az), dy = std::sin(elev), dz = -std::cos(elev) * std::cos(az);
+        float cosSun = std::max(dx * sx + dy * sy + dz * sz, 0.0f);
+        float glow = std::pow(cosSun, 64.0f) * 0.6f + std::pow(cosSun, 900.0f) * 2.0f;
+        c = Mix(c, Rgb(0xFFF8E0), Clamp01(glow));
+        if (st.cloudiness > 0 && elev > 0.02f) {
+          float cl = n.Fbm(u, v, 6, 5);
+          float amount = Smooth(1 - st.cloudiness, 1 - st.cloudiness + 0.25f, cl) * Smooth(0.02f, 0.25f, elev);
+          Colour cc = Mix(st.cloud, Scale(st.horizon, 0.85f), Clamp01((cl - 0.6f) * 0.8f));
+          c = Mix(c, cc, amount * 0.9f);
         }
-        // Haze: far land fades into the horizon colour.
-        m = Mix(m, st.horizon, 0.35f + 0.4f * (1 - elev / std::max(hgt, 1e-3f)) * 0.5f);
-        c = m;
       }
       img.At(x, y) = c;
     }
@@ -227,7 +223,7 @@ Image MakeCheck(const Style& st, int size) {
     for (int x = 0; x < size; ++x) {
       int a = static_cast<int>(x / cell) + static_cast<int>(y / cell);
       Colour paint = (a % 2) ? st.check1 : st.check2;
-      float wear = Smooth(0.55f, 0.75f, n.Fbm((x + 0.5f) / size, (y + 0.5f) / size, 16, 3));
+      float wear = 0.5f * Smooth(0.62f, 0.8f, n.Fbm((x + 0.5f) / size, (y + 0.5f) / size, 16, 3));
       Colour& d = img.At(x, y);
       d = Mix(Scale(paint, 0.9f + 0.1f * n.Value((x + 0.5f) / size, (y + 0.5f) / size, 64)), d, wear * 0.6f);
     }
