@@ -38,7 +38,10 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
 }
 
 std::string FormatRaceIni(const RaceIniValues& values, int secondsOfDay) {
-  std::vector<std::string> lines = RaceIniLinesWithoutStamp(values);
+  return FormatStampedSettings(RaceIniLinesWithoutStamp(values), secondsOfDay);
+}
+
+std::string FormatStampedSettings(const std::vector<std::string>& lines, int secondsOfDay) {
   std::string text = "Dravo, " + std::to_string(MakeLaunchStamp(lines, secondsOfDay)) + "\r\n";
   for (const auto& line : lines) text += line + "\r\n";
   return text;

@@ -42,5 +42,7 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& values);
 
 // The whole file: "Dravo, <stamp>" then the other lines, each ended by CR LF.
 std::string FormatRaceIni(const RaceIniValues& values, int secondsOfDay);
+// The same for any list of lines (the stamp covers exactly these lines).
+std::string FormatStampedSettings(const std::vector<std::string>& lines, int secondsOfDay);
 
 }  // namespace dravo::shared
