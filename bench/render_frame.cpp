@@ -1,0 +1,114 @@
+// Frames per second of RenderFrame with the OpenGL device, from the start
+// position of a shipped track, and the draw calls per frame.
+//
+// Needs a display whose screen has the benchmark's size, for example
+//   Xvfb :55 -screen 0 800x600x24 &  DISPLAY=:55 bench_render_frame --benchmark_filter=800
+// Environment: DRAVO_BENCH_TRACK (default alpine), DRAVO_BENCH_CAMERA (1 chase, 0 in-car),
+// DRAVO_BENCH_SHOT (a BMP file: the last benchmarked frame is saved there).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/window.h"
+#include "race/dashboard/panel.h"
+#include "race/physics/physics.h"
+#include "race/render/car.h"
+#include "race/render/frame.h"
+#include "race/world/world_build.h"
+
+namespace {
+
+using namespace dravo;
+
+std::string Env(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+struct Scene {
+  std::unique_ptr<platform::Window> window;
+  platform::ScriptedKeyboard keyboard;
+  platform::ManualClock clock{1'000'000, 1000};
+  race::Race race;
+};
+
+std::unique_ptr<Scene> StartScene(int width, int height) {
+  auto s = std::make_unique<Scene>();
+  race::Race& r = s->race;
+  const std::filesystem::path app = DRAVO_GAME_DIR;
+  s->window = platform::CreateSdlWindow("Race");
+  s->window->Show();
+  r.platform.appFolder = app;
+  r.platform.window = s->window.get();
+  r.platform.keyboard = &s->keyboard;
+  r.platform.clock = &s->clock;
+  r.platform.makeDevice = [](platform::Window& w, gfx::DisplayMode mode) {
+    return gfx::CreateFullscreenDevice(w.NativeHandle(), mode);
+  };
+  auto& set = r.settings;
+  set.trackPath = *platform::ResolveGamePath(app, "Maps/" + Env("DRAVO_BENCH_TRACK", "alpine") + ".race_map");
+  set.carPath = *platform::ResolveGamePath(app, "Cars/Arrow.x");
+  set.CarType = 1;
+  set.DetailWorld = set.DetailSky = true;
+  set.CameraPos = static_cast<int16_t>(std::atoi(Env("DRAVO_BENCH_CAMERA", "1").c_str()));
+  set.KeyScreen = 123;
+  set.AutoGear = true;
+  set.LapCount = -1;
+  set.ScreenWidth = static_cast<int16_t>(width);
+  set.ScreenHeight = static_cast<int16_t>(height);
+
+  race::InitDirect3D(r, width, height, 32);
+  race::BuildWorld(r);
+  race::PhysicsInit(r);
+  race::LoadCar(r);
+  // A few steps standing still put the camera behind (or in) the car on the start cell.
+  for (int i = 0; i < 4; ++i) race::PhysicsStep(r);
+  race::ShowTime(r);
+  return s;
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  std::unique_ptr<Scene> scene;
+  try {
+    scene = StartScene(width, height);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  race::Race& r = scene->race;
+  gfx::Device& device = *r.graphics.device;
+  for (int i = 0; i < 3; ++i) race::RenderFrame(r);  // warm-up
+  const gfx::DeviceStats before = device.Stats();
+  for (auto _ : state) race::RenderFrame(r);
+  const gfx::DeviceStats after = device.Stats();
+  const double frames = static_cast<double>(after.frames - before.frames);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+  if (frames > 0) {
+    state.counters["draws_per_frame"] = static_cast<double>(after.drawCalls - before.drawCalls) / frames;
+    state.counters["triangles_per_frame"] =
+        static_cast<double>(after.trianglesDrawn - before.trianglesDrawn) / frames;
+  }
+  const std::string shot = Env("DRAVO_BENCH_SHOT", "");
+  if (!shot.empty()) device.SaveScreenshot(shot);
+  race::ReleaseGraphics(r);
+}
+BENCHMARK(BM_RenderFrame)
+    ->Name("RenderFrame/800x600")
+    ->Args({800, 600})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)
+    ->Name("RenderFrame/1024x768")
+    ->Args({1024, 768})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
