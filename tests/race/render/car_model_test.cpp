@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // A text .x mesh: five small triangles, each with its own inline material
 // (every material used), normals and uv's, floats written with decimal points.
-std::string FixtureMesh() {
+std::string FixtureMesh(int parts = 5) {
   std::ostringstream x;
   x << "xof 0303txt 0032\n\nMesh carMesh {\n 15;\n";
   for (int t = 0; t < 5; ++t)
@@ -26,8 +26,9 @@ std::string FixtureMesh() {
         << ";" << (t == 4 && k == 2 ? ";\n" : ",\n");
   x << " 5;\n";
   for (int t = 0; t < 5; ++t) x << " 3;" << 3 * t << "," << 3 * t + 1 << "," << 3 * t + 2 << (t == 4 ? ";;\n" : ";,\n");
-  x << " MeshMaterialList {\n  5;\n  5;\n  0,\n  1,\n  2,\n  3,\n  4;\n";
-  for (int m = 0; m < 5; ++m)
+  x << " MeshMaterialList {\n  " << parts << ";\n  5;\n";
+  for (int t = 0; t < 5; ++t) x << "  " << t % parts << (t == 4 ? ";\n" : ",\n");
+  for (int m = 0; m < parts; ++m)
     x << "  Material part" << m << " {\n   0.800000;0.800000;0.800000;1.000000;;\n   10.000000;\n"
       << "   0.000000;0.000000;0.000000;;\n   0.000000;0.000000;0.000000;;\n  }\n";
   x << " }\n MeshNormals {\n  1;\n  0.000000;0.000000;-1.000000;;\n  5;\n";
@@ -120,6 +121,7 @@ TEST_F(CarModelTest, MissingOrBrokenCarFilesFailTheLoad) {
   } cases[] = {
       {"mesh", [&] { fs::remove(app_ / "Cars" / "spider.x"); }},
       {"short mesh", [&] { std::ofstream(app_ / "Cars" / "spider.x", std::ios::binary) << "xof 0303txt 0032\n"; }},
+      {"four parts", [&] { std::ofstream(app_ / "Cars" / "spider.x", std::ios::binary) << FixtureMesh(4); }},
       {"skin", [&] { fs::remove(app_ / "Cars" / "Spider.PNG"); }},
       {"driver", [&] { fs::remove(app_ / "Cars" / "driver.png"); }},
       {"reflection", [&] { fs::remove(app_ / "Texture" / "Town" / "Blick.jpg"); }},
@@ -267,9 +269,10 @@ TEST_F(CarModelTest, ShadowIsDrawnAwayFromTheLightWithTheFontTexture) {
   EXPECT_EQ(draws[0].d, 2);
   EXPECT_TRUE(draws[0].on);
   EXPECT_EQ(rec_->boundTextures[0], 77);
-  // The view moved the shadow by -0.2 (cos, 0, sin) of the camera yaw.
-  const gfx::Vec3 moved{-0.2f * std::cos(0.5f), 0, -0.2f * std::sin(0.5f)};
-  ExpectPoint(rec_->GetTransform(gfx::TransformKind::View), moved,
+  // The view moves the shadow by -0.2 (cos, 0, sin) of the camera yaw: the
+  // point 0.2 (cos, 0, sin) lands where the car view puts the origin.
+  const gfx::Vec3 p{0.2f * std::cos(0.5f), 0, 0.2f * std::sin(0.5f)};
+  ExpectPoint(rec_->GetTransform(gfx::TransformKind::View), p,
               gfx::TransformCoord(race_.carModel.CarView, {0, 0, 0}));
 }
 
