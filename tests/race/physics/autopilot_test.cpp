@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <filesystem>
 
 #include <string>
 #include <utility>
@@ -131,8 +131,26 @@ TEST(Autopilot, LapsHandBuiltTracksWithEveryCar) {
       int32_t sum = 0;
       for (int32_t t : r.lapTimes) sum += t;
       EXPECT_EQ(r.raceTime, sum);
-      std::printf("%s car %d laps %d %d %d\n", name, car, r.lapTimes[0], r.lapTimes[1],
-                  r.lapTimes[2]);
+    }
+}
+
+TEST(Autopilot, LapsEveryShippedTrackWithEveryCar) {
+  const std::filesystem::path game = DRAVO_GAME_DIR;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(game / "Maps", ec))
+    if (entry.path().extension() == ".race_map") names.push_back(entry.path().stem().string());
+  if (names.empty()) GTEST_SKIP() << "no generated game data in " << game;
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    for (int16_t car = 1; car <= 3; ++car) {
+      Race race;
+      autopilot::LoadTrackForDriving(race, game, name);
+      const autopilot::Result r = autopilot::DriveLaps(race, car);
+      SCOPED_TRACE(name + " car " + std::to_string(car) + ": " + r.failure);
+      EXPECT_TRUE(r.completed);
+      EXPECT_FALSE(r.leftField);
+      EXPECT_EQ(r.lapTimes.size(), 3u);
     }
 }
 
