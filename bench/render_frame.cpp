@@ -4,9 +4,12 @@
 // Needs a display whose screen has the benchmark's size, for example
 //   Xvfb :55 -screen 0 800x600x24 &  DISPLAY=:55 bench_render_frame --benchmark_filter=800
 // Environment: DRAVO_BENCH_TRACK (default alpine), DRAVO_BENCH_CAMERA (1 chase, 0 in-car),
-// DRAVO_BENCH_SHOT (a BMP file: the last benchmarked frame is saved there).
+// DRAVO_BENCH_SHOT (a BMP file: the last benchmarked frame is saved there),
+// DRAVO_BENCH_EYE and DRAVO_BENCH_TARGET ("x,y,z" in world units: look from elsewhere).
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -70,6 +73,12 @@ std::unique_ptr<Scene> StartScene(int width, int height) {
   // A few steps standing still put the camera behind (or in) the car on the start cell.
   for (int i = 0; i < 4; ++i) race::PhysicsStep(r);
   race::ShowTime(r);
+  auto point = [](const char* name, std::array<float, 3>& p) {
+    const std::string v = Env(name, "");
+    if (!v.empty()) std::sscanf(v.c_str(), "%f,%f,%f", &p[0], &p[1], &p[2]);
+  };
+  point("DRAVO_BENCH_EYE", r.camera.Eye);
+  point("DRAVO_BENCH_TARGET", r.camera.Target);
   return s;
 }
 
