@@ -257,7 +257,8 @@ class Driver {
     const float lookWorld = std::max(2.0f * Distance(at, aim), 0.5f);
     const float curvature = 2.0f * std::sin(alpha) / lookWorld;
     const float v = std::max(car.Speed, 0.001f);
-    const float want = std::clamp(curvature * v / (0.1f * std::atan(10.0f * v)), -1.0f, 1.0f);
+    float want = std::clamp(curvature * v / (0.1f * std::atan(10.0f * v)), -1.0f, 1.0f);
+    if (std::fabs(alpha) > 1.5708f) want = alpha > 0 ? 1.0f : -1.0f;  // aim behind: full lock
     const float step = race_.physics.SteerStep > 0 ? race_.physics.SteerStep : options_.sens;
     if (want > car.Steer + 0.5f * step) keys.Press(key::Right);
     if (want < car.Steer - 0.5f * step) keys.Press(key::Left);

@@ -1,4 +1,5 @@
-// autopilot --app <game folder> --track <name> --car <1..3> [--laps N] [--seed S] [--trace]
+// autopilot --app <game folder> --track <name> --car <1..3> [--laps N] [--seed S]
+//           [--ticks-per-frame T] [--trace]
 // Drives the laps with the headless driver and prints each lap time and the race time.
 // Exit code 0 when every lap was completed, 1 when the car did not make it, 2 on bad use.
 #include <cstdio>
@@ -21,7 +22,7 @@ std::string TimeText(int32_t ticks) {
 int Usage() {
   std::fprintf(stderr,
                "usage: autopilot --app <game folder> --track <name> --car <1..3> [--laps N] "
-               "[--seed S] [--trace]\n");
+               "[--seed S] [--ticks-per-frame T] [--trace]\n");
   return 2;
 }
 
@@ -40,10 +41,13 @@ int main(int argc, char** argv) {
     else if (arg == "--car") car = std::atoi(value().c_str());
     else if (arg == "--laps") options.laps = std::atoi(value().c_str());
     else if (arg == "--seed") options.seed = std::strtoull(value().c_str(), nullptr, 10);
+    else if (arg == "--ticks-per-frame") options.ticksPerFrame = std::atoi(value().c_str());
     else if (arg == "--trace") options.trace = true;
     else return Usage();
   }
-  if (app.empty() || track.empty() || car < 1 || car > 3 || options.laps < 1) return Usage();
+  if (app.empty() || track.empty() || car < 1 || car > 3 || options.laps < 1 ||
+      options.ticksPerFrame < 1 || options.ticksPerFrame > 32)
+    return Usage();
 
   try {
     Race race;
