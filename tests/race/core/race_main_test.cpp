@@ -76,7 +76,7 @@ TEST(RaceMain, EscapeWithNoLapsEndsAtOnceWithTheCountedTime) {
   EXPECT_EQ(result->stage, 0);
   EXPECT_EQ(result->carType, 1);
   EXPECT_EQ(result->totalTime, run.race->clock.TotalTime);
-  EXPECT_NE(result->totalTime, -1);
+  EXPECT_GT(result->totalTime, 0);  // timing started with the first gear
   EXPECT_EQ(std::string(result->tail.begin(), result->tail.end()), "\\maps\\test.race_map");
   EXPECT_EQ(result->DecodeBest(2), std::make_pair(std::string("BestTime"), TimeCap));
   EXPECT_EQ(run.race->clock.LapsLeft, 0);
