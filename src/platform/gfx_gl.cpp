@@ -234,7 +234,7 @@ void GlDevice::InitGl() {
 
   if (window_) {
     // A black first picture, as a freshly created back buffer shows.
-    Clear(true, true, 0, 1.0f);
+    Clear(true, true, 0xFF000000, 1.0f);
     PresentFrame();
   }
 }

@@ -1,5 +1,6 @@
 // The race window over SDL: borderless, centred, black until the graphics
 // device draws into it.
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include <stdexcept>
@@ -35,7 +36,18 @@ class SdlWindow final : public Window {
   }
 
   void Show() override {
-    if (window_) SDL_ShowWindow(window_);
+    if (!window_) return;
+    SDL_ShowWindow(window_);
+    // Black until the device draws: a short-lived context clears it once.
+    if (SDL_GLContext ctx = SDL_GL_CreateContext(window_)) {
+      if (SDL_GL_MakeCurrent(window_, ctx) == 0) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window_);
+      }
+      SDL_GL_MakeCurrent(window_, nullptr);
+      SDL_GL_DeleteContext(ctx);
+    }
   }
   void PumpMessages() override {
     SDL_Event event;

@@ -454,6 +454,30 @@ TEST_F(GfxGlTest, ScreenshotIsA24BitBmpOfThePresentedFrame) {
   EXPECT_THROW(dev_->SaveScreenshot(dir / "missing_dir" / "screen.bmp"), std::runtime_error);
 }
 
+TEST_F(GfxGlTest, SdlWindowLifecycleAndDeviceOnAShownWindow) {
+  window_ = platform::CreateSdlWindow("window test");
+  ASSERT_NE(window_->NativeHandle(), nullptr);
+  window_->Show();
+  window_->PumpMessages();
+  EXPECT_FALSE(window_->IsMinimized());
+  window_->ShowCursor(false);
+  window_->ShowCursor(true);
+  EXPECT_THROW(CreateFullscreenDevice(nullptr, {kW, kH, 32}), std::runtime_error);
+  EXPECT_THROW(CreateFullscreenDevice(window_->NativeHandle(), {0, kH, 32}), std::runtime_error);
+  {
+    auto dev = CreateFullscreenDevice(window_->NativeHandle(), {kW, kH, 32});
+    EXPECT_EQ(dev->Mode().width, kW);
+    EXPECT_EQ(dev->ReadPixels().front(), 0xFF000000u);  // starts black
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_->NativeHandle()), &w, &h);
+    EXPECT_EQ(w, kW);  // the window takes the mode's size when full screen is not possible
+    EXPECT_EQ(h, kH);
+  }
+  window_->Close();
+  EXPECT_EQ(window_->NativeHandle(), nullptr);
+  EXPECT_FALSE(window_->IsMinimized());
+}
+
 TEST_F(GfxGlTest, ContextDeviceDrawsIntoTheCallersContext) {
   window_ = platform::CreateSdlWindow("context test");
   auto* sdl = static_cast<SDL_Window*>(window_->NativeHandle());
