@@ -516,6 +516,7 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
       }
       const int cx = static_cast<int>(std::floor(race.car.PosX / 2.0f + 32.0f));
       const int cz = static_cast<int>(std::floor(race.car.PosZ / 2.0f + 32.0f));
+      result.maxBodyHeight = std::max(result.maxBodyHeight, race.car.PosY);
       if (options.trace && result.ticks % 256 < options.ticksPerFrame)
         std::fprintf(stderr, "t %lld cell %d,%d heading %.2f speed %.4f gear %d steer %.2f left %d\n",
                      static_cast<long long>(result.ticks), cx, cz, race.car.Heading, race.car.Speed,

@@ -28,6 +28,7 @@ struct Result {
   bool leftField = false;         // the car's reference point ever stood on an outside cell
   int32_t crashes = 0;            // crash sounds started
   int32_t recoveries = 0;         // times it had to back out of a jam
+  float maxBodyHeight = 0;        // highest PosY seen at the end of a frame
   std::string failure;            // why it did not finish
 };
 

@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
       std::printf("not completed: %s\n", r.failure.c_str());
       return 1;
     }
-    std::printf("race %d ticks %s crashes %d recoveries %d\n", r.raceTime,
-                TimeText(r.raceTime).c_str(), r.crashes, r.recoveries);
+    std::printf("race %d ticks %s crashes %d recoveries %d body %.3f\n", r.raceTime,
+                TimeText(r.raceTime).c_str(), r.crashes, r.recoveries, r.maxBodyHeight);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "autopilot: %s\n", e.what());
