@@ -1,6 +1,8 @@
 // Ticks from the counter, lap and race timers, checkpoints, laps and records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "physics_fixture.h"
 
 namespace dravo::race::testing {
@@ -43,6 +45,28 @@ TEST(Clock, CarriesTheRemainderCapsAt32AndAbsorbsThe28BitWrap) {
   t.clock.Set((int64_t{1} << 28) - 1500);
   ClockPoll(t.race);
   EXPECT_EQ(poll(3000), 3);
+}
+
+TEST(Frame, RunsOneStepPerTickAndAtMost32) {
+  // Each step lowers the crash level by 90 from its start value 0.
+  for (int ticks : {1, 5, 32, 100}) {
+    TestRace t;
+    t.Init();
+    t.Frame(ticks);
+    const int steps = std::min(ticks, 32);
+    EXPECT_EQ(t.race.clock.Ticks, steps);
+    EXPECT_EQ(t.race.physics.CrashLevel, -90 * steps) << ticks;
+  }
+}
+
+TEST(Frame, WaitsOnTheClockForAWholeTick) {
+  TestRace t;
+  t.clock.SetAdvancePerRead(400);  // time passes only while the clock is read
+  t.Init();
+  PhysicsFrame(t.race);
+  EXPECT_EQ(t.race.clock.Ticks, 1);
+  EXPECT_EQ(t.race.physics.CrashLevel, -90);
+  EXPECT_EQ(t.clock.Now(), 4 * 400);  // read at 0, 400, 800 and 1200
 }
 
 TEST(Clock, TimersStopAt959) {
