@@ -386,8 +386,8 @@ class Driver {
       const float curvature = turn / std::max(2.0f * arc, 0.1f);  // per world unit
       const uint8_t code = race_.track.grid.At(static_cast<int>(b.z), static_cast<int>(b.x));
       const float grip = 0.05f * (Tarmac(code) ? p.GripTarmac : p.GripOffroad);
-      const float corner = std::sqrt(0.7f * grip / std::max(curvature, 1e-4f));
-      const float brake = 0.17f * grip;
+      const float corner = std::sqrt(options_.cornering * grip / std::max(curvature, 1e-4f));
+      const float brake = options_.braking * grip;
       limit = std::min(limit, std::sqrt(corner * corner + 2.0f * brake * along));
     }
     return std::max(limit, 0.006f);

@@ -17,6 +17,8 @@ struct Options {
   float sens = 0.0026f;        // steering sensitivity: the options screen's highest
   uint64_t seed = 1;           // for the physics' random disturbances
   int32_t maxTicksPerLap = TimeCap;  // a lap the race clock can still show
+  float cornering = 0.7f;      // share of the tyres' sideways grip used in bends
+  float braking = 0.17f;       // share of the grip used to slow down (0.22 is the most)
   bool trace = false;          // print progress to stderr
 };
 

@@ -42,6 +42,8 @@ int main(int argc, char** argv) {
     else if (arg == "--laps") options.laps = std::atoi(value().c_str());
     else if (arg == "--seed") options.seed = std::strtoull(value().c_str(), nullptr, 10);
     else if (arg == "--ticks-per-frame") options.ticksPerFrame = std::atoi(value().c_str());
+    else if (arg == "--cornering") options.cornering = std::strtof(value().c_str(), nullptr);
+    else if (arg == "--braking") options.braking = std::strtof(value().c_str(), nullptr);
     else if (arg == "--trace") options.trace = true;
     else return Usage();
   }
