@@ -39,6 +39,7 @@ constexpr Region kHead{0.125f, 0.5f, 0.25f, 0.625f};
 constexpr Region kTyre{0.25f, 0.5f, 0.5f, 0.75f};
 constexpr Region kRim{0.5f, 0.5f, 0.75f, 0.75f};
 constexpr Region kGrille{0.75f, 0.5f, 1.0f, 0.75f};
+constexpr Region kRearPanel{0.0f, 0.75f, 0.5f, 1.0f};
 
 // One subset's triangles, flat shaded, every triangle facing out.
 class Part {
@@ -244,7 +245,7 @@ Bytes MakeCarMesh(const CarInfo& car) {
   CarShape shape = ShapeOf(car);
   Part body, second, lights, wheel, driver;
   // Body: paint on top and sides, grille at the nose, dark underside.
-  Loft(body, shape.body, [](int k) { return k == -1 ? kGrille : (k == 0 || k == -2 ? kTrim : kPaint); });
+  Loft(body, shape.body, [](int k) { return k == -1 ? kGrille : k == -2 ? kRearPanel : k == 0 ? kTrim : kPaint; });
   float front = shape.body.back().z, rear = shape.body.front().z;
   if (shape.roadster) {
     // Windscreen and roll bar.
@@ -260,12 +261,12 @@ Bytes MakeCarMesh(const CarInfo& car) {
     Box(second, {-0.3f, 0.31f, 0.04f}, {0.3f, 0.35f, 0.08f}, kTrim);
     Box(second, {-0.34f, 0.1f, -0.45f}, {0.34f, 0.12f, 0.0f}, kTrim);  // cockpit floor trim
   } else {
-    Loft(second, shape.cabin, [](int k) { return (k == 4 || k < 0) ? kTrim : kGlass; });
+    Loft(second, shape.cabin, [](int k) { return k == 4 ? kPaint : kGlass; });
   }
   if (shape.spoiler) {
-    Box(second, {-0.37f, 0.27f, 0.2f}, {0.37f, 0.295f, 0.33f}, kPaint);
-    Box(second, {-0.25f, 0.12f, 0.24f}, {-0.22f, 0.27f, 0.29f}, kTrim);
-    Box(second, {0.22f, 0.12f, 0.24f}, {0.25f, 0.27f, 0.29f}, kTrim);
+    Box(second, {-0.34f, 0.2f, 0.22f}, {0.34f, 0.218f, 0.33f}, kPaint);
+    Box(second, {-0.24f, 0.12f, 0.25f}, {-0.21f, 0.2f, 0.29f}, kTrim);
+    Box(second, {0.21f, 0.12f, 0.25f}, {0.24f, 0.2f, 0.29f}, kTrim);
   }
   if (shape.scoop) Box(second, {-0.1f, 0.15f, -0.95f}, {0.1f, 0.21f, -0.7f}, kTrim);
   // Lights: tail lights on the back, head lamps at the nose.
@@ -392,6 +393,14 @@ Image MakeCarSkin(const CarInfo& car) {
     if (d < 0.16f) return Rgb(0xE0E0E4);                       // hub
     float spoke = std::fabs(std::sin(a * 2.5f));
     return spoke < 0.3f ? Rgb(0xB8B8BE) : Rgb(0x3A3A3E);
+  });
+  px(kRearPanel, [&](float s, float t) {
+    // Tail panel: paint above a dark bumper with the number plate.
+    if (t > 0.68f) {
+      if (std::fabs(s - 0.5f) < 0.14f && t > 0.74f && t < 0.94f) return Rgb(0xF0F0E8);
+      return Rgb(0x202022);
+    }
+    return Scale(paint, 0.8f + 0.15f * t);
   });
   px(kGrille, [&](float s, float t) {
     Colour c = Scale(paint, 0.8f);
