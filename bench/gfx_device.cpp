@@ -90,6 +90,26 @@ void BM_GroundLayerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundLayerFrame)->Unit(benchmark::kMillisecond);
 
+// Thirty tiny draws into a tiny back buffer: the cost of a draw call itself.
+void BM_SmallDrawsFrame(benchmark::State& state) {
+  Scene s = OpenScene(64, 48);
+  std::vector<gfx::WorldVertex> v = {gfx::MakeVertex(0, 0, 10, 0xFFFFFFFF, 0, 0),
+                                     gfx::MakeVertex(0, 0.1f, 10, 0xFFFFFFFF, 0, 1),
+                                     gfx::MakeVertex(0.1f, 0, 10, 0xFFFFFFFF, 1, 0)};
+  gfx::BufferId b = s.device->CreateVertexBuffer(v);
+  for (auto _ : state) {
+    s.device->BeginScene();
+    s.device->Clear(true, true, 0xFF000000, 1.0f);
+    for (int i = 0; i < 30; ++i) {
+      s.device->SetAlphaBlend(i % 2 == 0);
+      s.device->Draw(gfx::Primitive::TriangleList, b, 0, 1);
+    }
+    s.device->EndScene();
+    s.device->Present();
+  }
+}
+BENCHMARK(BM_SmallDrawsFrame)->Unit(benchmark::kMillisecond);
+
 void BM_LoadXMesh(benchmark::State& state) {
   const int n = 1300;
   std::string x = "xof 0303txt 0032\nMesh M {\n" + std::to_string(n) + ";\n";
