@@ -215,9 +215,16 @@ class Device {
 };
 
 // Full-screen device over an SDL window (platform::Window::NativeHandle()).
+// The display switches to the mode when it offers exactly that size; otherwise
+// the window becomes a centred window of that size. Either way the back buffer
+// has exactly the mode's size and depth. The window must outlive the device.
+// The device is lost while the window is minimised or after it lost the focus.
 std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode);
 // Device bound to another toolkit's window (the launcher's preview); the
-// caller's GL context must be current whenever the device is used.
+// caller's GL context must be current whenever the device is used (also when
+// it is created and destroyed). It draws into the frame buffer bound at the
+// time, leaves its own GL state set, never gets lost, and Present only flushes:
+// showing the picture is the toolkit's job.
 std::unique_ptr<Device> CreateContextDevice(int width, int height);
 // A device that keeps all state and counts draws but draws nothing: headless
 // races, tests. `loadTextures` true makes LoadTexture check the file decodes.
