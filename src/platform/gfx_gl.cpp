@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -85,7 +86,15 @@ GLenum GlSource(TextureArg a) {
   return GL_PREVIOUS;
 }
 
-bool HasExtension(const char* name) {
+bool HasExtension(const char* name, int major) {
+  if (major < 3) {
+    const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!all) return false;
+    const size_t len = std::strlen(name);
+    for (const char* p = std::strstr(all, name); p; p = std::strstr(p + len, name))
+      if ((p == all || p[-1] == ' ') && (p[len] == ' ' || p[len] == '\0')) return true;
+    return false;
+  }
   GLint count = 0;
   glGetIntegerv(GL_NUM_EXTENSIONS, &count);
   for (GLint i = 0; i < count; ++i) {
@@ -131,6 +140,7 @@ class GlDevice final : public DeviceBase {
   GLuint whiteTexture_ = 0;
   std::map<TextureId, GLuint> glTextures_;
   bool clipControl_ = false;
+  int glMajor_ = 0;
   bool hadFocus_ = false;
 };
 
@@ -201,13 +211,16 @@ GlDevice::~GlDevice() {
 void GlDevice::InitGl() {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   if (!version) Fail("no current OpenGL context");
-  GLint major = 0, minor = 0;
-  glGetIntegerv(GL_MAJOR_VERSION, &major);
-  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  // "major.minor[.release] [vendor text]"; the version queries need 3.0.
+  int major = 0, minor = 0;
+  if (std::sscanf(version, "%d.%d", &major, &minor) != 2) Fail(std::string("odd GL version ") + version);
   while (glGetError() != GL_NO_ERROR) {
   }
-  if (major < 3) Fail(std::string("OpenGL 3.0 or newer needed, found ") + version);
-  clipControl_ = major > 4 || (major == 4 && minor >= 5) || HasExtension("GL_ARB_clip_control");
+  // The full-screen device's back buffer needs frame buffer objects (3.0).
+  if (window_ && major < 3) Fail(std::string("OpenGL 3.0 or newer needed, found ") + version);
+  glMajor_ = major;
+  clipControl_ =
+      major > 4 || (major == 4 && minor >= 5) || HasExtension("GL_ARB_clip_control", major);
 
   if (window_) {
     glGenFramebuffers(1, &fbo_);
@@ -331,7 +344,7 @@ void GlDevice::ApplyState(VertexKind kind) {
   glDisable(GL_CLIP_PLANE0);
   glFrontFace(GL_CW);
   if (clipControl_) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
-  glBindVertexArray(0);
+  if (glMajor_ >= 3) glBindVertexArray(0);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glUseProgram(0);
