@@ -179,9 +179,13 @@ GlDevice::GlDevice(SDL_Window* window, DisplayMode mode) : DeviceBase(mode), win
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     context_ = SDL_GL_CreateContext(window_);
-    if (!context_) Fail(std::string("cannot create the OpenGL context: ") + SDL_GetError());
+    if (!context_) {
+      SDL_SetWindowFullscreen(window_, 0);
+      Fail(std::string("cannot create the OpenGL context: ") + SDL_GetError());
+    }
     if (SDL_GL_MakeCurrent(window_, context_) != 0) {
       SDL_GL_DeleteContext(context_);
+      SDL_SetWindowFullscreen(window_, 0);
       Fail(std::string("cannot use the OpenGL context: ") + SDL_GetError());
     }
     SDL_GL_SetSwapInterval(1);  // wait for the display as a full-screen flip does; may be unsupported
@@ -189,7 +193,11 @@ GlDevice::GlDevice(SDL_Window* window, DisplayMode mode) : DeviceBase(mode), win
   try {
     InitGl();
   } catch (...) {
-    if (context_) SDL_GL_DeleteContext(context_);
+    if (context_) {
+      SDL_GL_MakeCurrent(window_, nullptr);
+      SDL_GL_DeleteContext(context_);  // takes the back buffer and textures with it
+      SDL_SetWindowFullscreen(window_, 0);
+    }
     throw;
   }
 }
