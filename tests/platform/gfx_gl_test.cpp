@@ -454,6 +454,26 @@ TEST_F(GfxGlTest, ScreenshotIsA24BitBmpOfThePresentedFrame) {
   EXPECT_THROW(dev_->SaveScreenshot(dir / "missing_dir" / "screen.bmp"), std::runtime_error);
 }
 
+TEST_F(GfxGlTest, DashboardPlaneAtDepthOneSpansTheScreen) {
+  Open();
+  const float ys = 1.0f / std::tan(0.65f);
+  dev_->SetTransform(TransformKind::Projection, MatrixPerspectiveScalesLH(0.75f * ys, ys, 0.05f, 192));
+  dev_->SetTransform(TransformKind::View, MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}));
+  dev_->SetDepthTest(false);
+  dev_->BeginScene();
+  dev_->Clear(true, true, 0xFF000000, 1.0f);
+  DrawList(Rect(-1.02f, -0.77f, -0.9f, -0.65f, 1, 0xFFFF0000));  // bottom-left corner
+  DrawList(Rect(0.9f, 0.65f, 1.02f, 0.77f, 1, 0xFF00FF00));      // top-right corner
+  DrawList(Rect(-0.05f, -0.05f, 0.05f, 0.05f, 1, 0xFFFFFFFF));   // centre
+  dev_->EndScene();
+  EXPECT_EQ(Pixel(0, kH - 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(kW - 1, 0), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(kW / 2, kH / 2 - 1), 0xFFFFFFFFu);
+  // x = -0.9 lies 0.888 of the half-width out: 3.6 pixels from the edge.
+  EXPECT_EQ(Pixel(2, kH - 1), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(kW / 8, kH - 1), 0xFF000000u);
+}
+
 TEST_F(GfxGlTest, SdlWindowLifecycleAndDeviceOnAShownWindow) {
   window_ = platform::CreateSdlWindow("window test");
   ASSERT_NE(window_->NativeHandle(), nullptr);
