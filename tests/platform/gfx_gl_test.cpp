@@ -182,18 +182,30 @@ TEST_F(GfxGlTest, DepthTestKeepsTheNearerSurface) {
 TEST_F(GfxGlTest, AlphaTestAndBlendingUseTheTexturesAlpha) {
   fs::path dir = TempDir();
   Open();
+  const uint32_t drawn = 0xFFFF0000, kept = 0xFF0000FF;
   struct Case {
     uint8_t alpha;
     bool test, blend;
     uint32_t expect;
+    Compare compare = Compare::Greater;
+    int ref = 127;
   } cases[] = {
-      {128, true, false, 0xFFFF0000},   // 128 > 127: drawn
-      {127, true, false, 0xFF0000FF},   // not greater: background stays
-      {0, true, false, 0xFF0000FF},
-      {255, true, false, 0xFFFF0000},
+      {128, true, false, drawn},   // 128 > 127
+      {127, true, false, kept},    // not greater: background stays
+      {0, true, false, kept},
+      {255, true, false, drawn},
       {128, false, true, 0xFF80007F},   // half red over blue
-      {0, false, true, 0xFF0000FF},
-      {255, false, true, 0xFFFF0000},
+      {0, false, true, kept},
+      {255, false, true, drawn},
+      {128, true, false, drawn, Compare::Equal, 128},
+      {129, true, false, kept, Compare::Equal, 128},
+      {128, true, false, kept, Compare::NotEqual, 128},
+      {127, true, false, drawn, Compare::Less, 128},
+      {128, true, false, drawn, Compare::LessEqual, 128},
+      {128, true, false, drawn, Compare::GreaterEqual, 128},
+      {127, true, false, kept, Compare::GreaterEqual, 128},
+      {0, true, false, drawn, Compare::Always, 128},
+      {255, true, false, kept, Compare::Never, 0},
   };
   for (const auto& c : cases) {
     fs::path png = WritePng(dir / ("a" + std::to_string(c.alpha) + ".png"), 1, 1,
@@ -203,11 +215,14 @@ TEST_F(GfxGlTest, AlphaTestAndBlendingUseTheTexturesAlpha) {
     dev_->Clear(true, true, 0xFF0000FF, 1.0f);
     dev_->SetTexture(0, t);
     dev_->SetAlphaTest(c.test);
-    dev_->SetAlphaRef(127, Compare::Greater);
+    dev_->SetAlphaRef(c.ref, c.compare);
     dev_->SetAlphaBlend(c.blend);
     DrawList(FullScreen(0.5f, 0x00FF0000));  // vertex alpha 0: the texture's alpha counts
     dev_->EndScene();
-    ExpectRgbNear(Centre(), c.expect, 2, ("alpha " + std::to_string(c.alpha)).c_str());
+    ExpectRgbNear(Centre(), c.expect, 2,
+                  ("alpha " + std::to_string(c.alpha) + " compare " +
+                   std::to_string(static_cast<int>(c.compare)))
+                      .c_str());
     dev_->SetTexture(0, 0);
     dev_->ReleaseTexture(t);
   }
