@@ -253,6 +253,31 @@ TEST_F(GfxGlTest, ExponentialFogByViewDistance) {
   }
 }
 
+TEST_F(GfxGlTest, FogFollowsTheDepthOfEachPixelAcrossLargeTriangles) {
+  Open();
+  const float ys = 1.0f / std::tan(0.65f);
+  dev_->SetTransform(TransformKind::Projection, MatrixPerspectiveScalesLH(0.75f * ys, ys, 0.05f, 192));
+  const float density = 0.1f;
+  dev_->SetFog(true, 0x00000000, density);
+  // One ground quad one unit below the eye, from 1 to 150 units ahead.
+  std::vector<WorldVertex> ground = {
+      MakeVertex(-300, -1, 1, 0xFFFFFFFF, 0, 0), MakeVertex(-300, -1, 150, 0xFFFFFFFF, 0, 0),
+      MakeVertex(300, -1, 1, 0xFFFFFFFF, 0, 0),  MakeVertex(300, -1, 1, 0xFFFFFFFF, 0, 0),
+      MakeVertex(-300, -1, 150, 0xFFFFFFFF, 0, 0), MakeVertex(300, -1, 150, 0xFFFFFFFF, 0, 0)};
+  dev_->BeginScene();
+  dev_->Clear(true, true, 0xFF000000, 1.0f);
+  DrawList(ground);
+  dev_->EndScene();
+  for (int row : {kH / 2 + 3, kH / 2 + 6, kH - 2}) {
+    // The ray through the row's centre meets the ground at depth ys / v.
+    float v = ((row + 0.5f) - kH / 2.0f) / (kH / 2.0f);
+    float z = ys / v;
+    auto want = static_cast<uint32_t>(std::lround(255 * std::exp(-density * z)));
+    ExpectRgbNear(Pixel(kW / 2, row), 0xFF000000u | want << 16 | want << 8 | want, 4,
+                  ("row " + std::to_string(row)).c_str());
+  }
+}
+
 TEST_F(GfxGlTest, DirectionalLightAndMaterialLightAMesh) {
   Open();
   // A quad facing the camera (normal towards -z), camera at the origin looking along +z.
