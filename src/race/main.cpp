@@ -12,6 +12,9 @@
 
 int main(int, char**) {
   using namespace dravo;
+  // The race never looks for a quit event: let SIGINT and SIGTERM end the
+  // process as they normally do instead of turning into ignored events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   auto window = platform::CreateSdlWindow("race");
   platform::SdlKeyboard keyboard;
   platform::SystemClock clock;
