@@ -81,13 +81,11 @@ struct CostMap {
 
 struct Paths {
   std::array<float, N * N> dist{};
-  std::array<int, N * N> parent{};
 };
 
 Paths Dijkstra(const CostMap& map, const TrackGrid& g, Cell from) {
   Paths p;
   p.dist.fill(Inf);
-  p.parent.fill(-1);
   using Item = std::pair<float, int>;
   std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
   p.dist[from.z * N + from.x] = 0;
@@ -108,7 +106,6 @@ Paths Dijkstra(const CostMap& map, const TrackGrid& g, Cell from) {
         const int next = nz * N + nx;
         if (d + step < p.dist[next]) {
           p.dist[next] = d + step;
-          p.parent[next] = at;
           queue.push({d + step, next});
         }
       }
@@ -116,12 +113,67 @@ Paths Dijkstra(const CostMap& map, const TrackGrid& g, Cell from) {
   return p;
 }
 
-// Cells from the source of `paths` to `to`, both included.
-std::vector<Cell> Trace(const Paths& paths, Cell to) {
-  std::vector<Cell> out;
-  for (int at = to.z * N + to.x; at >= 0; at = paths.parent[at]) out.push_back({at % N, at / N});
-  std::reverse(out.begin(), out.end());
-  return out;
+// Directions in steps of 45 degrees, 0 = +z (heading 0), 2 = +x (heading pi/2).
+constexpr int StepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int StepZ[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+float TurnCost(int from, int to) {
+  static constexpr float cost[5] = {0.0f, 0.1f, 0.6f, 4.0f, 12.0f};
+  const int k = (to - from + 8) % 8;
+  return cost[std::min(k, 8 - k)];
+}
+
+// Cheapest way from `from`, leaving in direction `dir`, to `to`; turning costs
+// extra, and a U-turn a lot. With `arriveDir` >= 0 the arrival direction is
+// charged against it too. Returns the cells (both ends included), the cost and
+// the direction of arrival.
+struct Leg {
+  std::vector<Cell> cells;
+  float cost = Inf;
+  int dir = 0;
+};
+Leg DirectedLeg(const CostMap& map, const TrackGrid& g, Cell from, int dir, Cell to, int arriveDir) {
+  constexpr int States = N * N * 8;
+  std::vector<float> dist(States, Inf);
+  std::vector<int> parent(States, -1);
+  using Item = std::pair<float, int>;
+  std::priority_queue<Item, std::vector<Item>, std::greater<>> queue;
+  const int first = (from.z * N + from.x) * 8 + dir;
+  dist[first] = 0;
+  queue.push({0.0f, first});
+  while (!queue.empty()) {
+    const auto [d, state] = queue.top();
+    queue.pop();
+    if (d > dist[state]) continue;
+    const int at = state / 8, heading = state % 8, x = at % N, z = at / N;
+    for (int nd = 0; nd < 8; ++nd) {
+      const int nx = x + StepX[nd], nz = z + StepZ[nd];
+      if (!OpenAt(g, nx, nz)) continue;
+      const bool diagonal = nd % 2 == 1;
+      if (diagonal && (!OpenAt(g, nx, z) || !OpenAt(g, x, nz))) continue;
+      const float step = map.At(nx, nz) * (diagonal ? 1.4142f : 1.0f) + TurnCost(heading, nd);
+      const int next = (nz * N + nx) * 8 + nd;
+      if (d + step < dist[next]) {
+        dist[next] = d + step;
+        parent[next] = state;
+        queue.push({d + step, next});
+      }
+    }
+  }
+  Leg leg;
+  int best = -1;
+  for (int d = 0; d < 8; ++d) {
+    const int state = (to.z * N + to.x) * 8 + d;
+    const float c = dist[state] + (arriveDir >= 0 ? TurnCost(d, arriveDir) : 0.0f);
+    if (c < leg.cost) leg.cost = c, best = state;
+  }
+  if (best < 0) return leg;
+  leg.dir = best % 8;
+  for (int s = best; s >= 0; s = parent[s]) {
+    const Cell c{(s / 8) % N, (s / 8) / N};
+    if (leg.cells.empty() || !(leg.cells.back() == c)) leg.cells.push_back(c);
+  }
+  std::reverse(leg.cells.begin(), leg.cells.end());
+  return leg;
 }
 
 }  // namespace
@@ -187,35 +239,38 @@ std::vector<Cell> PlanLap(const TrackData& track) {
       }
   }
 
-  auto build = [&](const std::vector<size_t>& order) {
+  // The legs in visiting order, each leaving the way the previous one arrived,
+  // the last one arriving the way the start arrow points (so the next lap runs on).
+  const int startDir = (g.At(start.z, start.x) >= cell::ArrowFirst &&
+                        g.At(start.z, start.x) <= cell::ArrowLast)
+                           ? (g.At(start.z, start.x) - cell::ArrowFirst) * 2
+                           : 0;
+  auto build = [&](const std::vector<size_t>& order, float& total) {
     std::vector<Cell> lap{start};
+    int dir = startDir;
+    total = 0;
     for (size_t k = 1; k < order.size(); ++k) {
-      const std::vector<Cell> leg = Trace(paths[order[k - 1]], nodes[order[k]]);
-      lap.insert(lap.end(), leg.begin() + 1, leg.end());
+      const bool last = k + 1 == order.size();
+      const Leg leg = DirectedLeg(map, g, nodes[order[k - 1]], dir, nodes[order[k]], last ? startDir : -1);
+      if (leg.cells.empty()) return std::vector<Cell>{};
+      total += leg.cost;
+      dir = leg.dir;
+      lap.insert(lap.end(), leg.cells.begin() + 1, leg.cells.end());
     }
     return lap;
   };
-  std::vector<Cell> forward = build(tour);
+  float forwardCost = Inf, backwardCost = Inf;
+  std::vector<Cell> forward = build(tour, forwardCost);
   std::reverse(tour.begin(), tour.end());
-  std::vector<Cell> backward = build(tour);
-
-  // Prefer the direction the start arrow points to.
-  const float heading = static_cast<float>(g.At(start.z, start.x) - 4) * 1.5708f;
-  auto alignment = [&](const std::vector<Cell>& lap) {
-    const Cell ahead = lap[std::min<size_t>(3, lap.size() - 1)];
-    return static_cast<float>(ahead.x - start.x) * std::sin(heading) +
-           static_cast<float>(ahead.z - start.z) * std::cos(heading);
-  };
-  return alignment(backward) > alignment(forward) ? backward : forward;
+  std::vector<Cell> backward = build(tour, backwardCost);
+  return backwardCost < forwardCost ? backward : forward;
 }
-
-namespace {
 
 // The driver: follows the planned cells, looking ahead as far as the way is clear.
 class Driver {
  public:
   Driver(Race& race, const std::vector<Cell>& lap, const Options& options)
-      : race_(race), options_(options) {
+      : race_(race), keys_(race.settings), options_(options) {
     for (int l = 0; l <= options.laps; ++l)
       for (size_t k = (l == 0 ? 0 : 1); k < lap.size(); ++k) {
         const Cell c = lap[k];
@@ -260,22 +315,34 @@ class Driver {
     float want = std::clamp(curvature * v / (0.1f * std::atan(10.0f * v)), -1.0f, 1.0f);
     if (std::fabs(alpha) > 1.5708f) want = alpha > 0 ? 1.0f : -1.0f;  // aim behind: full lock
     const float step = race_.physics.SteerStep > 0 ? race_.physics.SteerStep : options_.sens;
-    if (want > car.Steer + 0.5f * step) keys.Press(key::Right);
-    if (want < car.Steer - 0.5f * step) keys.Press(key::Left);
+    if (want > car.Steer + 0.5f * step) keys.Press(keys_.KeyRight);
+    if (want < car.Steer - 0.5f * step) keys.Press(keys_.KeyLeft);
 
     // Speed: slow enough for every bend ahead, braking gently.
     float limit = SpeedLimit(at);
     if (std::fabs(alpha) > 1.0f) limit = std::min(limit, 0.012f);
     const float grip = 0.05f * race_.physics.Params.GripTarmac;
     if (car.Speed < limit * 0.97f) {
-      keys.Press(key::Accelerate);
+      keys.Press(keys_.KeyAcsel);
     } else if (car.Speed > limit * 1.03f + 0.0005f) {
       const float pedal = std::pow(0.8f * grip * 0.22f / std::max(car.Speed, 0.005f), 0.25f);
-      if (car.Brake < std::min(pedal, 0.6f)) keys.Press(key::Brake);
+      if (car.Brake < std::min(pedal, 0.6f)) keys.Press(keys_.KeyBreak);
+    }
+
+    // A manual gearbox is shifted by the speed of the wheels, as the automatic one would.
+    if (!race_.settings.AutoGear && car.Gear >= 1 && frame_ - lastShift_ > 12) {
+      const float engine = car.Speed / (race_.physics.Params.Ratio(car.Gear) * 0.05f);
+      if (engine > 0.85f && car.Gear < 5) {
+        keys.Press(keys_.KeyGearUp);
+        lastShift_ = frame_;
+      } else if (engine < 0.4f && car.Gear > 1) {
+        keys.Press(keys_.KeyGearDown);
+        lastShift_ = frame_;
+      }
     }
 
     // Jammed against something: back out.
-    stuckTicks_ = (car.Speed < 0.002f && car.Gear > 0) ? stuckTicks_ + options_.ticksPerFrame : 0;
+    stuckTicks_ = (car.Speed < 0.002f && car.Gear > 0) ? stuckTicks_ + race_.clock.Ticks : 0;
     if (stuckTicks_ > 384) StartReverse(alpha);
   }
 
@@ -406,7 +473,7 @@ class Driver {
           phase_ = Phase::Drive;
           return false;
         }
-        if (pressFrame) keys.Press(key::GearUp);
+        if (pressFrame) keys.Press(keys_.KeyGearUp);
         return true;
       case Phase::ToReverse:
         if (car.Gear == -1) {
@@ -414,14 +481,14 @@ class Driver {
           backingFrames_ = 0;
           backingFrom_ = at;
         } else {
-          if (pressFrame) keys.Press(key::GearDown);
+          if (pressFrame) keys.Press(keys_.KeyGearDown);
           return true;
         }
         [[fallthrough]];
       case Phase::Backing:
         if (++backingFrames_ < 90 && Distance(at, backingFrom_) < 1.0f) {
-          keys.Press(key::Accelerate);
-          keys.Press(reverseSteer_ > 0 ? key::Right : key::Left);
+          keys.Press(keys_.KeyAcsel);
+          keys.Press(reverseSteer_ > 0 ? keys_.KeyRight : keys_.KeyLeft);
           return true;
         }
         phase_ = Phase::ToForward;
@@ -431,7 +498,7 @@ class Driver {
           phase_ = Phase::Drive;
           return false;
         }
-        if (pressFrame) keys.Press(key::GearUp);
+        if (pressFrame) keys.Press(keys_.KeyGearUp);
         return true;
     }
     return false;
@@ -446,12 +513,14 @@ class Driver {
 
   enum class Phase { Start, Drive, ToReverse, Backing, ToForward };
   Race& race_;
+  const RaceSettings& keys_;  // the race's own key codes
   Options options_;
   std::vector<Point> path_;
   std::vector<Mark> marks_;
   std::array<std::vector<Point>, N * N> buckets_;
   size_t index_ = 0;
   int frame_ = 0;
+  int lastShift_ = 0;
   Phase phase_ = Phase::Start;
   int stuckTicks_ = 0;
   int backingFrames_ = 0;
@@ -459,7 +528,15 @@ class Driver {
   int reverseSteer_ = 0;
 };
 
-}  // namespace
+Pilot::Pilot(Race& race, const Options& options) {
+  const std::vector<Cell> lap = PlanLap(race.track);
+  if (lap.size() >= 2) driver_ = std::make_unique<Driver>(race, lap, options);
+}
+Pilot::~Pilot() = default;
+void Pilot::Decide(platform::ScriptedKeyboard& keys) {
+  if (driver_) driver_->Decide(keys);
+}
+int32_t Pilot::Recoveries() const { return driver_ ? driver_->recoveries : 0; }
 
 Result DriveLaps(Race& race, int16_t carType, const Options& options) {
   Result result;
@@ -486,7 +563,7 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
   s.KeyGearDown = key::GearDown;
   s.KeyCameraPos = key::Camera;
   s.CarType = carType;
-  s.AutoGear = true;
+  s.AutoGear = options.autoGear;
   s.Sens = options.sens;
   s.CameraPos = 1;
   s.LapCount = static_cast<int16_t>(options.laps);
@@ -498,10 +575,10 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
 
   try {
     PhysicsInit(race);
-    Driver driver(race, lap, options);
+    Pilot pilot(race, options);
     int64_t lapTicks = 0;
     while (race.clock.RaceRunning) {
-      driver.Decide(keys);
+      pilot.Decide(keys);
       const int32_t lapBefore = race.clock.LapTime;
       const int32_t lapsBefore = race.physics.Events.LapSounds;
       clock.Advance(options.ticksPerFrame * countsPerTick);
@@ -534,7 +611,7 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
         break;
       }
     }
-    result.recoveries = driver.recoveries;
+    result.recoveries = pilot.Recoveries();
   } catch (...) {
     race.platform = saved;
     throw;

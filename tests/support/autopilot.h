@@ -4,9 +4,11 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "race/core/race.h"
 
 namespace dravo::race::autopilot {
@@ -17,6 +19,7 @@ struct Options {
   float sens = 0.0026f;        // steering sensitivity: the options screen's highest
   uint64_t seed = 1;           // for the physics' random disturbances
   int32_t maxTicksPerLap = TimeCap;  // a lap the race clock can still show
+  bool autoGear = true;        // false: the driver works a manual gearbox
   float cornering = 0.7f;      // share of the tyres' sideways grip used in bends
   float braking = 0.17f;       // share of the grip used to slow down (0.22 is the most)
   bool trace = false;          // print progress to stderr
@@ -53,6 +56,27 @@ Cell StartCell(const TrackGrid& grid);
 // checkpoint cell to the start/finish cell again. Empty when some checkpoint
 // or the finish cannot be reached.
 std::vector<Cell> PlanLap(const TrackData& track);
+
+class Driver;
+
+// The driver on its own, for a race run by someone else (a whole RaceMain in a
+// test harness, say): made once the track is built and the physics set up,
+// then asked once per loop turn to set the keys, which it reads from the
+// race's settings. Shifts itself with a manual gearbox too.
+class Pilot {
+ public:
+  Pilot(Race& race, const Options& options = {});
+  ~Pilot();
+  Pilot(const Pilot&) = delete;
+  Pilot& operator=(const Pilot&) = delete;
+
+  bool HasRoute() const { return driver_ != nullptr; }
+  void Decide(platform::ScriptedKeyboard& keys);
+  int32_t Recoveries() const;
+
+ private:
+  std::unique_ptr<Driver> driver_;
+};
 
 // Drives the prepared `race.track` with car type 1..3 until `laps` laps are
 // done or the time runs out. Uses its own keyboard and clock and leaves the

@@ -1,5 +1,7 @@
 // autopilot --app <game folder> --track <name> --car <1..3> [--laps N] [--seed S]
-//           [--ticks-per-frame T] [--trace]
+//           [--ticks-per-frame T] [--manual] [--cornering F] [--braking F] [--trace]
+// --manual drives with the manual gearbox; --cornering and --braking set the share of
+// the tyres' grip the driver dares to use.
 // Drives the laps with the headless driver and prints each lap time and the race time.
 // Exit code 0 when every lap was completed, 1 when the car did not make it, 2 on bad use.
 #include <cstdio>
@@ -22,7 +24,7 @@ std::string TimeText(int32_t ticks) {
 int Usage() {
   std::fprintf(stderr,
                "usage: autopilot --app <game folder> --track <name> --car <1..3> [--laps N] "
-               "[--seed S] [--ticks-per-frame T] [--trace]\n");
+               "[--seed S] [--ticks-per-frame T] [--manual] [--cornering F] [--braking F] [--trace]\n");
   return 2;
 }
 
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     else if (arg == "--ticks-per-frame") options.ticksPerFrame = std::atoi(value().c_str());
     else if (arg == "--cornering") options.cornering = std::strtof(value().c_str(), nullptr);
     else if (arg == "--braking") options.braking = std::strtof(value().c_str(), nullptr);
+    else if (arg == "--manual") options.autoGear = false;
     else if (arg == "--trace") options.trace = true;
     else return Usage();
   }
