@@ -102,6 +102,7 @@ struct MeshData {
   std::vector<uint32_t> indices;          // triangle list
   std::vector<uint32_t> faceSubset;       // material index per triangle
   uint32_t subsetCount = 0;               // number of materials in the file's list
+                                          // (several meshes: their lists one after another)
 };
 // Throws std::runtime_error on a file that cannot be read or parsed.
 MeshData LoadXMesh(const std::filesystem::path& path);
@@ -191,7 +192,10 @@ class Device {
   virtual void Reset() = 0;  // back to the device's default state, resources kept
   virtual void BeginScene() = 0;
   virtual void Clear(bool colour, bool depth, uint32_t colourValue = 0, float z = 1.0f) = 0;
+  // Draws only between BeginScene and EndScene; an unknown buffer, a range past
+  // the buffer's end or a negative count throws, a count of 0 draws nothing.
   virtual void Draw(Primitive primitive, BufferId buffer, int startVertex, int primitiveCount) = 0;
+  // A subset the mesh does not have draws nothing.
   virtual void DrawSubset(MeshId mesh, int subset) = 0;
   virtual void EndScene() = 0;
   virtual void Present() = 0;
