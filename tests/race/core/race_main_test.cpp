@@ -86,6 +86,35 @@ TEST(RaceMain, EscapeWithNoLapsEndsAtOnceWithTheCountedTime) {
   ExpectLauncherStarted(run);
 }
 
+TEST(RaceMain, LastLapEndsWithoutQuestionAndReportsTheTimes) {
+  GameFolder game;
+  auto ini = game.DefaultRaceIni();
+  ini.lapCount = 2;
+  game.WriteRaceIni(ini);
+  HeadlessRace run(game);
+  int32_t timeAtFinish = 0;
+  run.everyTurn = [&](HeadlessRace& r, long turn) {
+    RaceClock& clock = r.race->clock;
+    if (turn == 1) r.keyboard.Press(GearUp), r.keyboard.Press(Accelerate);
+    if (turn == 30) {
+      // What the lap rules leave after the second lap.
+      clock.LapsLeft = 0;
+      clock.RaceRunning = 0;
+      clock.BestLapTime = 1234;
+      timeAtFinish = clock.TotalTime;
+    }
+  };
+  run.Run();
+  auto result = game.ReadResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->stage, 0);
+  EXPECT_GE(result->totalTime, timeAtFinish);
+  EXPECT_GT(result->totalTime, 0);
+  EXPECT_EQ(result->DecodeBest(2), std::make_pair(std::string("BestTime"), int32_t{1234}));
+  EXPECT_LT(run.window.pumps, 40);  // no quit question was asked
+  ExpectLauncherStarted(run);
+}
+
 TEST(RaceMain, QuitQuestionYesWithLapsRemainingReportsMinusOne) {
   struct Case {
     const char* name;
