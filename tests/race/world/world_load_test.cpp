@@ -35,7 +35,20 @@ bool Same(const std::vector<gfx::WorldVertex>& a, const std::vector<gfx::WorldVe
 TEST(WorldFromTrackFile, LoadTimeCountsEqualBuiltTriangles) {
   GameFolder game;
   testing::TrackSpec spec = testing::DefaultTrack();
-  // More trees, of both kinds, and a diagonal cell in the map.
+  // Diagonal corners, a block with a door on every side, lone buildings inside,
+  // on the edge of the ring and out in the empty field; more trees of both kinds.
+  spec.map = {
+      "8222222229",    //
+      "2111111112",    //
+      "2111111113",    //
+      "2111cd1112",    //
+      "2111fe11112.e",  //
+      "21111111f2",    //
+      "6111111112",    //
+      "2111111112",    //
+      "a22222222b",    //
+      "c",             //
+  };
   spec.trees.push_back({0, 17 * 4.5f, 17 * 5.5f});
   spec.trees.push_back({3, 17 * 5.5f, 17 * 4.5f});
   game.WriteTrack("many", spec);
