@@ -138,6 +138,56 @@ TEST(ChaseCamera, TurnsTheShortWayAcrossTheBackOfTheCircle) {
   }
 }
 
+TEST(InCarCamera, SitsOnTheBodyAndLooksAlongTheHeading) {
+  TestRace t;
+  t.Init();
+  t.race.car.Heading = 0.7f;
+  t.race.car.Roll = 0.02f;
+  PhysicsStep(t.race);
+  const CarState& c = t.race.car;
+  const CameraRig& cam = t.race.camera;
+  const float s = std::sin(0.7f), k = std::cos(0.7f);  // the heading the step started with
+  EXPECT_EQ(cam.Target[0], c.PosX + s);
+  EXPECT_EQ(cam.Target[1], c.PosY + c.Pitch);
+  EXPECT_EQ(cam.Target[2], c.PosZ + k);
+  EXPECT_EQ(cam.Eye[0], c.PosX + BodyRadius * s);
+  EXPECT_EQ(cam.Eye[1], c.PosY + BodyRadius * c.Pitch);
+  EXPECT_EQ(cam.Up[0], c.Roll * k);
+  EXPECT_EQ(cam.Up[1], 1.0f);
+  EXPECT_EQ(cam.Up[2], -c.Roll * s);
+  // The needle follows the engine speed: 0.98 * 0 - 0.094 * EngineSpeed + 0.008.
+  EXPECT_FLOAT_EQ(t.race.physics.NeedleAngle, -0.094f * c.EngineSpeed + 0.008f);
+}
+
+TEST(SurfaceSounds, ScreechOnTarmacRumbleOffTheRoad) {
+  struct Case {
+    uint8_t code;
+    int16_t skid, ground;  // after one step at rest from 0, 0
+    int16_t onTarmac;
+  };
+  // Idling at rest the tyres hold (Traction 1); off the road the rumble term is
+  // -0.1 / (0 + 0 + 0.0001) = -1000.
+  const Case cases[] = {{cell::Road, -1000, -1000, True16}, {cell::Grass, -1000, -1000, 0}};
+  for (const Case& c : cases) {
+    TestRace t;
+    t.SetCell(32, 32, c.code);
+    t.Init();
+    t.race.car.Throttle = 0.2f;  // idling, as after the first frame
+    PhysicsStep(t.race);
+    EXPECT_EQ(t.race.physics.SkidLevel, c.skid);
+    EXPECT_EQ(t.race.physics.GroundLevel, c.ground);
+    EXPECT_EQ(t.race.car.OnTarmac, c.onTarmac);
+  }
+  // Rolling on grass the rumble grows quieter with speed; it never goes above 0.
+  TestRace t;
+  t.SetCell(32, 32, cell::Grass);
+  t.Init();
+  t.race.car.VelZ = t.race.car.Speed = 0.02f;
+  t.race.physics.GroundLevel = -500;
+  PhysicsStep(t.race);
+  EXPECT_EQ(t.race.physics.GroundLevel, static_cast<int16_t>(std::lrint(0.9f * -500.0f - 0.1f / 0.0201f)));
+}
+
 void DriveScripted(TestRace& t, int frames) {
   t.Init();
   for (int i = 0; i < frames; ++i) {
