@@ -239,6 +239,7 @@ bool OutputDir::Read(const std::string& relative, Bytes& data) const {
 }
 
 bool OutputDir::Write(const std::string& relative, const Bytes& data) {
+  std::lock_guard<std::mutex> lock(mutex_);
   Bytes old;
   if (Read(relative, old) && old == data) {
     ++unchanged_;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ class TileNoise {
 };
 
 // The application folder. Files are written only when their bytes differ.
+// Safe to use from several threads.
 class OutputDir {
  public:
   explicit OutputDir(std::filesystem::path root) : root_(std::move(root)) {}
@@ -112,6 +114,7 @@ class OutputDir {
 
  private:
   std::filesystem::path root_;
+  std::mutex mutex_;
   int written_ = 0, unchanged_ = 0;
 };
 

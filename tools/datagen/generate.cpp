@@ -1,6 +1,10 @@
 #include "generate.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -75,6 +79,29 @@ void WriteCarMesh(OutputDir& out, const std::string& relative, const Bytes& plai
   out.Write(relative, plain);
 }
 
+// Runs independent jobs on the machine's cores; the first failure is passed on.
+void RunJobs(const std::vector<std::function<void()>>& jobs) {
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::mutex failureMutex;
+  auto worker = [&] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      try {
+        jobs[i]();
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(failureMutex);
+        if (!failure) failure = std::current_exception();
+      }
+    }
+  };
+  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < n; ++i) threads.emplace_back(worker);
+  worker();
+  for (auto& t : threads) t.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace
 
 Report Generate(const Options& o) {
@@ -98,21 +125,24 @@ Report Generate(const Options& o) {
     report.tracks.push_back(t.name);
   }
 
-  // Texture sets, fog colours, dashboard pictures.
-  for (const TextureSetInfo& s : TextureSets()) WriteTextureSet(out, s.name);
+  // Texture sets, dashboard pictures, cars and sounds: each file depends only
+  // on its own recipe, so they are made side by side.
+  std::vector<std::function<void()>> jobs;
+  for (const TextureSetInfo& s : TextureSets()) jobs.push_back([&out, name = s.name] { WriteTextureSet(out, name); });
+  jobs.push_back([&] { out.Write("Texture/Font.png", MakeFontPicture(o.fonts.string()).Png()); });
+  jobs.push_back([&] { out.Write("Texture/Analog.png", MakeAnalogPicture(o.fonts.string()).Png()); });
+  jobs.push_back([&] { out.Write("Texture/Blick.jpg", MakeBlick("alpine", 256).Jpg()); });
+  jobs.push_back([&] {
+    WriteCars(out);
+    for (const CarInfo& car : Cars()) WriteCarMesh(out, "Cars/" + car.name + ".x", MakeCarMesh(car));
+  });
+  jobs.push_back([&] { WriteSounds(out); });
+  RunJobs(jobs);
   for (const std::string& s : usedSets) {
     bool known = std::any_of(TextureSets().begin(), TextureSets().end(), [&](auto& i) { return i.name == s; });
     if (!known) throw std::runtime_error("a track uses the unknown texture set " + s);
   }
   WriteTextureIni(out);
-  out.Write("Texture/Font.png", MakeFontPicture(o.fonts.string()).Png());
-  out.Write("Texture/Analog.png", MakeAnalogPicture(o.fonts.string()).Png());
-  out.Write("Texture/Blick.jpg", MakeBlick("alpine", 256).Jpg());
-
-  // Cars and sounds.
-  WriteCars(out);
-  for (const CarInfo& car : Cars()) WriteCarMesh(out, "Cars/" + car.name + ".x", MakeCarMesh(car));
-  WriteSounds(out);
 
   report.written = out.written();
   report.unchanged = out.unchanged();
