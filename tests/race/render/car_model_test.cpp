@@ -290,3 +290,26 @@ TEST_F(CarModelTest, ReleaseFreesMeshAndTexturesAndNothingIsDrawnAfterwards) {
 
 }  // namespace
 }  // namespace dravo::race
+
+namespace dravo::race {
+namespace {
+
+TEST_F(CarModelTest, FixedStateIsSetAgainAfterADeviceResetOnlyOnceTheCarIsLoaded) {
+  ApplyCarFixedState(race_);  // no car yet: nothing to set
+  EXPECT_TRUE(rec_->CallsNamed("SetLight").empty());
+  LoadCar(race_);
+  race_.graphics.device->Reset();
+  rec_->calls.clear();
+  ApplyCarFixedState(race_);
+  const auto light = rec_->CallsNamed("SetLight");
+  ASSERT_EQ(light.size(), 1u);
+  EXPECT_FLOAT_EQ(light[0].light.diffuse.b, 1.0f);
+  EXPECT_FLOAT_EQ(light[0].light.specular.r, 0.0f);
+  ASSERT_EQ(rec_->CallsNamed("EnableLight").size(), 1u);
+  EXPECT_TRUE(rec_->CallsNamed("EnableLight")[0].on);
+  EXPECT_FLOAT_EQ(rec_->material.diffuse.g, 0.5f);
+  EXPECT_FLOAT_EQ(rec_->material.ambient.b, 0.3f);
+}
+
+}  // namespace
+}  // namespace dravo::race
