@@ -308,7 +308,7 @@ void PhysicsStep(Race& race) {
   float fLat = -st.w;
   ph.Grip = (0.25f - car.PosY) * (tarmac ? p.GripTarmac : p.GripOffroad);
 
-  // 11. Sliding when the tyres cannot hold the forces.
+  // 11. Sliding when the tyres cannot hold the forces (and there is a force at all).
   const float force = std::sqrt(20.0f * fLon * fLon + fLat * fLat);
   float k = 1;
   if (force > ph.Grip && force > 0) {
@@ -341,8 +341,9 @@ void PhysicsStep(Race& race) {
   car.WheelSpinFront = KeepWheelAngle(car.WheelSpinFront);
   car.WheelSpinRear = KeepWheelAngle(car.WheelSpinRear);
 
-  // 14.
-  if (std::fabs(yawAcc) > ph.Grip) {
+  // 14. (A body above the grip limit has a negative grip; a zero yaw change
+  // then has nothing to scale and must not divide by zero.)
+  if (std::fabs(yawAcc) > ph.Grip && yawAcc != 0) {
     if (ph.Traction == 1.0f) ph.Traction = ph.Grip / std::fabs(yawAcc);
     yawAcc = Sign(yawAcc) * ph.Grip;
   }

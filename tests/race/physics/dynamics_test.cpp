@@ -82,6 +82,20 @@ TEST(HandBrake, AddsTheSlideTermToTheYawAndLocksTheRearWheels) {
   EXPECT_NEAR(std::fabs(fast.race.car.YawRate), fast.race.physics.Grip, 1e-9f);
 }
 
+TEST(Grip, ABodyAboveTheGripLimitWithNoForceStaysFinite) {
+  // Above PosY 0.25 the grip limit turns negative; with no force and no yaw
+  // change at all the slide ratio and the yaw grip share would divide by zero.
+  TestRace t;
+  t.Init();
+  t.race.car.Throttle = 0.2f;
+  t.race.car.PosY = 0.3f;
+  PhysicsStep(t.race);
+  PhysicsStep(t.race);
+  EXPECT_LT(t.race.physics.Grip, 0.0f);
+  EXPECT_EQ(t.race.physics.Traction, 1.0f);
+  for (uint32_t b : Bits(t.race.car)) EXPECT_NE(b & 0x7F800000u, 0x7F800000u);  // no inf or NaN
+}
+
 TEST(Heading, WrapsIntoPlusMinusPi) {
   struct Case {
     float heading, yawRate, expected;
