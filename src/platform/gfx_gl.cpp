@@ -165,6 +165,11 @@ GlDevice::GlDevice(SDL_Window* window, DisplayMode mode) : DeviceBase(mode), win
       }
     }
     bool fullscreen = false;
+    // Size the window to the mode first: without a window manager (a bare X
+    // server) going full screen does not resize the window by itself.
+    SDL_SetWindowSize(window_, mode.width, mode.height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     if (haveMode && SDL_SetWindowDisplayMode(window_, &found) == 0 &&
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
       fullscreen = true;
