@@ -70,7 +70,7 @@ struct TestRace {
     PhysicsFrame(race);
   }
 
-  // Puts the reference point into cell (x, z) at the given fractions, as step 1 would.
+  // Puts the reference point into cell (x, z) at the given fractions, as a tick would.
   void StandAt(int x, int z, float fx = 0.5f, float fz = 0.5f) {
     race.car.PosX = (static_cast<float>(x) + fx - 32.0f) * 2.0f;
     race.car.PosZ = (static_cast<float>(z) + fz - 32.0f) * 2.0f;
