@@ -256,7 +256,7 @@ void PhysicsStep(Race& race) {
   st.w = -car.Speed * std::sin(drift);
   const float v = st.v;
 
-  // 4.
+  // 4. Turning angles of the body and of the chase camera, once per tick.
   st.sinH = std::sin(car.Heading);
   st.cosH = std::cos(car.Heading);
   st.sinC = std::sin(race.camera.CameraYaw);
@@ -267,7 +267,7 @@ void PhysicsStep(Race& race) {
   car.EngineSpeed = car.Gear == 0 ? car.Throttle : v / (ratio * 0.05f);
   ph.Drive = p.EnginePower / ratio;
 
-  // 6.
+  // 6. Surface under the car (also counts checkpoints and laps).
   car.OnTarmac = SurfaceProbe(race) ? True16 : 0;
   const bool tarmac = car.OnTarmac != 0;
 
@@ -304,7 +304,7 @@ void PhysicsStep(Race& race) {
     }
   }
 
-  // 9, 10.
+  // 9, 10. Sideways force, and how much force the tyres can hold.
   float fLat = -st.w;
   ph.Grip = (0.25f - car.PosY) * (tarmac ? p.GripTarmac : p.GripOffroad);
 
@@ -341,8 +341,8 @@ void PhysicsStep(Race& race) {
   car.WheelSpinFront = KeepWheelAngle(car.WheelSpinFront);
   car.WheelSpinRear = KeepWheelAngle(car.WheelSpinRear);
 
-  // 14. (A body above the grip limit has a negative grip; a zero yaw change
-  // then has nothing to scale and must not divide by zero.)
+  // 14. The tyres limit the yaw change too. (A body above the grip limit has a
+  // negative grip; a zero yaw change then has nothing to scale.)
   if (std::fabs(yawAcc) > ph.Grip && yawAcc != 0) {
     if (ph.Traction == 1.0f) ph.Traction = ph.Grip / std::fabs(yawAcc);
     yawAcc = Sign(yawAcc) * ph.Grip;
@@ -351,7 +351,7 @@ void PhysicsStep(Race& race) {
   // 15. Clutch.
   car.EngineSpeed = (1.0f - car.Clutch) * car.Throttle + car.Clutch * car.EngineSpeed;
 
-  // 16.
+  // 16. The last crash sound fades.
   if (ph.CrashLevel > -9000) ph.CrashLevel = static_cast<int16_t>(ph.CrashLevel - 90);
 
   // 17. Tyre and ground sounds.
