@@ -188,7 +188,7 @@ void PhysicsFrame(Race& race) {
   auto& ph = race.physics;
   auto& clock = race.clock;
 
-  if (KeyIsDown(race, 27)) clock.RaceRunning = 0;
+  if (KeyIsDown(race, vk::Escape)) clock.RaceRunning = 0;
 
   if (KeyIsDown(race, settings.KeyCameraPos)) {
     if (ph.CameraLatch) {
