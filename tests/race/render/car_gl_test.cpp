@@ -64,7 +64,8 @@ class CarGlTest : public ::testing::Test {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   }
   void SetUp() override {
-    app_ = fs::temp_directory_path() / "dravo_car_gl";
+    app_ = fs::temp_directory_path() /
+           ("dravo_car_gl_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(app_);
     fs::create_directories(app_ / "Cars");
     fs::create_directories(app_ / "Texture" / "set");
