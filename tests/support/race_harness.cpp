@@ -66,10 +66,10 @@ std::vector<TreeRecord> DefaultTrees() {
 }
 
 TrackSpec DefaultTrack() {
-  TrackSpec spec;
-  spec.map = DefaultTrackMap();
-  spec.trees = DefaultTrees();
-  return spec;
+  TrackSpec layout;
+  layout.map = DefaultTrackMap();
+  layout.trees = DefaultTrees();
+  return layout;
 }
 
 std::array<std::array<uint8_t, 64>, 64> GridFromMap(const std::vector<std::string>& map) {
@@ -80,18 +80,18 @@ std::array<std::array<uint8_t, 64>, 64> GridFromMap(const std::vector<std::strin
   return grid;
 }
 
-std::vector<uint8_t> MakeTrackFile(const TrackSpec& spec) {
+std::vector<uint8_t> MakeTrackFile(const TrackSpec& layout) {
   std::vector<uint8_t> out;
-  std::string name = spec.textureSet;
+  std::string name = layout.textureSet;
   name.resize(16, ' ');
   out.insert(out.end(), name.begin(), name.end());
-  PutLe16(out, static_cast<uint16_t>(spec.fogLevel));
-  PutLe16(out, static_cast<uint16_t>(spec.trackKey.value_or(static_cast<int16_t>(spec.trees.size()))));
-  out.insert(out.end(), spec.records.begin(), spec.records.end());
-  const auto grid = GridFromMap(spec.map);
+  PutLe16(out, static_cast<uint16_t>(layout.fogLevel));
+  PutLe16(out, static_cast<uint16_t>(layout.trackKey.value_or(static_cast<int16_t>(layout.trees.size()))));
+  out.insert(out.end(), layout.records.begin(), layout.records.end());
+  const auto grid = GridFromMap(layout.map);
   for (int fileRow = 0; fileRow < 64; ++fileRow)
     for (int c = 0; c < 64; ++c) out.push_back(grid[63 - fileRow][c]);
-  for (const TreeRecord& t : spec.trees) {
+  for (const TreeRecord& t : layout.trees) {
     PutLe32(out, static_cast<uint32_t>(t.kind));
     PutFloat(out, t.x);
     PutFloat(out, t.z);
@@ -225,8 +225,8 @@ void GameFolder::RemoveFile(const std::string& relative) {
   fs::remove(root_ / relative, ec);
 }
 
-void GameFolder::WriteTrack(const std::string& name, const TrackSpec& spec) {
-  WriteFile("Maps/" + name + ".race_map", MakeTrackFile(spec));
+void GameFolder::WriteTrack(const std::string& name, const TrackSpec& layout) {
+  WriteFile("Maps/" + name + ".race_map", MakeTrackFile(layout));
 }
 
 shared::RaceIniValues GameFolder::DefaultRaceIni() const {

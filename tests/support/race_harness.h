@@ -77,8 +77,8 @@ std::vector<std::string> DefaultTrackMap();
 std::vector<TreeRecord> DefaultTrees();
 TrackSpec DefaultTrack();
 
-// The track file bytes for `spec`.
-std::vector<uint8_t> MakeTrackFile(const TrackSpec& spec);
+// The track file bytes for `layout`.
+std::vector<uint8_t> MakeTrackFile(const TrackSpec& layout);
 // Grid codes from a text map as above: codes[row][column], rows 0..63.
 std::array<std::array<uint8_t, 64>, 64> GridFromMap(const std::vector<std::string>& map);
 // A tree shape file whose first `usedParts` parts (0..8) are used triangles.
@@ -117,7 +117,7 @@ class GameFolder {
   void WriteText(const std::string& relative, const std::string& text);
   void RemoveFile(const std::string& relative);
   // Maps/<name>.race_map
-  void WriteTrack(const std::string& name, const TrackSpec& spec);
+  void WriteTrack(const std::string& name, const TrackSpec& layout);
 
   // Values for race.ini that race on Maps/test.race_map with car 1 ("Arrow").
   shared::RaceIniValues DefaultRaceIni() const;

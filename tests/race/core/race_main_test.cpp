@@ -308,16 +308,16 @@ TEST(RaceMain, BrokenTracksFailInTheirStage) {
   const Case cases[] = {
       {"two arrow cells",
        [](GameFolder& g) {
-         auto spec = testing::DefaultTrack();
-         spec.map[7][0] = '6';
-         g.WriteTrack("test", spec);
+         auto layout = testing::DefaultTrack();
+         layout.map[7][0] = '6';
+         g.WriteTrack("test", layout);
        },
        7},
       {"no second-kind tree",
        [](GameFolder& g) {
-         auto spec = testing::DefaultTrack();
-         spec.trees.pop_back();
-         g.WriteTrack("test", spec);
+         auto layout = testing::DefaultTrack();
+         layout.trees.pop_back();
+         g.WriteTrack("test", layout);
        },
        7},
       {"zero-length file", [&](GameFolder& g) { writeBytes(g, {}); }, 7},
@@ -331,23 +331,23 @@ TEST(RaceMain, BrokenTracksFailInTheirStage) {
        3},  // the two promised trees read as zeros: outside the grid
       {"more trees than held",
        [](GameFolder& g) {
-         auto spec = testing::DefaultTrack();
-         spec.trackKey = 5;
-         g.WriteTrack("test", spec);
+         auto layout = testing::DefaultTrack();
+         layout.trackKey = 5;
+         g.WriteTrack("test", layout);
        },
        3},
       {"negative tree count",
        [](GameFolder& g) {
-         auto spec = testing::DefaultTrack();
-         spec.trackKey = -1;
-         g.WriteTrack("test", spec);
+         auto layout = testing::DefaultTrack();
+         layout.trackKey = -1;
+         g.WriteTrack("test", layout);
        },
        7},
       {"tree outside the grid",
        [](GameFolder& g) {
-         auto spec = testing::DefaultTrack();
-         spec.trees.push_back({0, 5000, 10});
-         g.WriteTrack("test", spec);
+         auto layout = testing::DefaultTrack();
+         layout.trees.push_back({0, 5000, 10});
+         g.WriteTrack("test", layout);
        },
        3},
       {"texture.ini missing", [](GameFolder& g) { g.RemoveFile("Texture/texture.ini"); }, 3},

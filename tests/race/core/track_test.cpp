@@ -15,8 +15,8 @@ using testing::DefaultTrack;
 using testing::GameFolder;
 using testing::TrackSpec;
 
-std::unique_ptr<Race> LoadFixture(GameFolder& game, const TrackSpec& spec) {
-  game.WriteTrack("t", spec);
+std::unique_ptr<Race> LoadFixture(GameFolder& game, const TrackSpec& layout) {
+  game.WriteTrack("t", layout);
   auto race = std::make_unique<Race>();
   race->platform.appFolder = game.Root();
   race->settings.trackPath = game.Path("Maps/t.race_map");
@@ -41,10 +41,10 @@ int Finished(int v, int r, int c) {
 
 TEST(LoadTrack, FirstFileRowIsTheHighestGridRow) {
   GameFolder game;
-  TrackSpec spec = DefaultTrack();
-  auto race = LoadFixture(game, spec);
+  TrackSpec layout = DefaultTrack();
+  auto race = LoadFixture(game, layout);
   const TrackGrid& g = race->track.grid;
-  const auto expected = testing::GridFromMap(spec.map);
+  const auto expected = testing::GridFromMap(layout.map);
   for (int r = 0; r < 64; ++r)
     for (int c = 0; c < 64; ++c) ASSERT_EQ(g.At(r, c), expected[r][c]) << r << "," << c;
   EXPECT_EQ(g.At(63, 0), 2);  // top-left of the text map
@@ -97,9 +97,9 @@ TEST(LoadTrack, TreeOnACellLineShadesOnlyItsOwnColumn) {
   for (Case k : {Case{5, 10}, Case{63, 40}}) {
     SCOPED_TRACE(k.c);
     GameFolder game;
-    TrackSpec spec = DefaultTrack();
-    spec.trees = {{0, 17.0f * k.c, 1088.0f - (17.0f * k.r + 8)}};
-    auto race = LoadFixture(game, spec);
+    TrackSpec layout = DefaultTrack();
+    layout.trees = {{0, 17.0f * k.c, 1088.0f - (17.0f * k.r + 8)}};
+    auto race = LoadFixture(game, layout);
     const auto& v = race->track.shade.v;
     const auto initial = InitialShade();
     const int c = k.c, r = k.r;
@@ -129,20 +129,20 @@ TEST(LoadTrack, TreesWhoseShadingLeavesTheGridFailTheLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GameFolder game;
-    TrackSpec spec = DefaultTrack();
-    spec.trees.push_back({1, c.x, c.z});
+    TrackSpec layout = DefaultTrack();
+    layout.trees.push_back({1, c.x, c.z});
     if (c.ok)
-      EXPECT_NO_THROW(LoadFixture(game, spec));
+      EXPECT_NO_THROW(LoadFixture(game, layout));
     else
-      EXPECT_THROW(LoadFixture(game, spec), std::runtime_error);
+      EXPECT_THROW(LoadFixture(game, layout), std::runtime_error);
   }
 }
 
 TEST(LoadTrack, CountsLayersAndListsCheckpoints) {
   GameFolder game;
-  TrackSpec spec = DefaultTrack();
-  spec.map[4][8] = '9';  // one diagonal cell
-  auto race = LoadFixture(game, spec);
+  TrackSpec layout = DefaultTrack();
+  layout.map[4][8] = '9';  // one diagonal cell
+  auto race = LoadFixture(game, layout);
   const TrackData& t = race->track;
   const LayerCounts& n = t.counts;
   EXPECT_EQ(n.arrow, 2);
@@ -226,9 +226,9 @@ TEST(LoadTrack, FogColourFromTextureIni) {
 
 TEST(LoadTrack, ShortFilesReadAsZeros) {
   GameFolder game;
-  TrackSpec spec = DefaultTrack();
-  spec.fogLevel = 7;
-  auto bytes = testing::MakeTrackFile(spec);
+  TrackSpec layout = DefaultTrack();
+  layout.fogLevel = 7;
+  auto bytes = testing::MakeTrackFile(layout);
   bytes.resize(68 + 64 * 3);  // three map rows
   game.WriteFile("Maps/t.race_map", bytes);
   Race race;
@@ -252,9 +252,9 @@ TEST(LoadTrack, ShortFilesReadAsZeros) {
 TEST(LoadTrack, ATextureSetLeavingTheGameFolderNamesNoFolder) {
   GameFolder game;
   game.WriteFile("Tree1.ini", testing::MakeTreeShapeFile(8));
-  TrackSpec spec = DefaultTrack();
-  spec.textureSet = "..\\..\\x";
-  auto race = LoadFixture(game, spec);
+  TrackSpec layout = DefaultTrack();
+  layout.textureSet = "..\\..\\x";
+  auto race = LoadFixture(game, layout);
   EXPECT_TRUE(race->track.TextureFolder.empty());
   EXPECT_EQ(race->track.counts.tree1, 0);
   EXPECT_EQ(race->track.counts.tree2, 0);
@@ -262,9 +262,9 @@ TEST(LoadTrack, ATextureSetLeavingTheGameFolderNamesNoFolder) {
 
 TEST(LoadTrack, NegativeTreeCountMeansNoTrees) {
   GameFolder game;
-  TrackSpec spec = DefaultTrack();
-  spec.trackKey = -3;
-  auto race = LoadFixture(game, spec);
+  TrackSpec layout = DefaultTrack();
+  layout.trackKey = -3;
+  auto race = LoadFixture(game, layout);
   EXPECT_TRUE(race->track.obstacles.empty());
   EXPECT_EQ(race->track.TrackKey, -3);
 }

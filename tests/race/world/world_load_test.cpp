@@ -34,10 +34,10 @@ bool Same(const std::vector<gfx::WorldVertex>& a, const std::vector<gfx::WorldVe
 
 TEST(WorldFromTrackFile, LoadTimeCountsEqualBuiltTriangles) {
   GameFolder game;
-  testing::TrackSpec spec = testing::DefaultTrack();
+  testing::TrackSpec layout = testing::DefaultTrack();
   // Diagonal corners, a block with a door on every side, lone buildings inside,
   // on the edge of the ring and out in the empty field; more trees of both kinds.
-  spec.map = {
+  layout.map = {
       "8222222229",    //
       "2111111112",    //
       "2111111113",    //
@@ -49,9 +49,9 @@ TEST(WorldFromTrackFile, LoadTimeCountsEqualBuiltTriangles) {
       "a22222222b",    //
       "c",             //
   };
-  spec.trees.push_back({0, 17 * 4.5f, 17 * 5.5f});
-  spec.trees.push_back({3, 17 * 5.5f, 17 * 4.5f});
-  game.WriteTrack("many", spec);
+  layout.trees.push_back({0, 17 * 4.5f, 17 * 5.5f});
+  layout.trees.push_back({3, 17 * 5.5f, 17 * 4.5f});
+  game.WriteTrack("many", layout);
 
   auto race = std::make_unique<Race>();
   race->platform.appFolder = game.Root();
