@@ -2,6 +2,7 @@
 // settings form of race.ini into the application folder exactly as the
 // launcher hands a race over (same lines, same launch stamp) and starts the
 // race program there.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "platform/process.h"
 #include "shared/launch_stamp.h"
 #include "shared/race_ini.h"
+#include "shared/record_slot.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ const char* const kHelp =
     "  --car NAME          arrow, spider or vulcan (default arrow)\n"
     "  --car-type N        car kind written to CarType (default from --car)\n"
     "  --laps N            laps to drive; -1 endless practice (default -1)\n"
-    "  --record TICKS      lap time to beat, 1/256 s (default 153344)\n"
+    "  --record TICKS      lap time to beat, 1/256 s (default: the track's record for the car)\n"
     "  --control TICKS     reference time shown while checkpoints remain (default: record)\n"
     "  --width N           screen width (default 800)\n"
     "  --height N          screen height (default 600)\n"
@@ -72,6 +74,23 @@ std::optional<std::pair<std::string, int>> CarByName(std::string name) {
   return it->second;
 }
 
+// The record a car holds on a track, from the track file's record block, or
+// nothing when the slot does not hold a sensible time.
+std::optional<int32_t> TrackRecord(const fs::path& track, int carType) {
+  if (carType < 1 || carType > 3) return std::nullopt;
+  auto bytes = dravo::platform::ReadFileBytes(track);
+  const size_t at = static_cast<size_t>(dravo::shared::RecordSlotOffset[carType - 1]);
+  if (!bytes || bytes->size() < at + 16) return std::nullopt;
+  const auto trackKey = static_cast<int16_t>((*bytes)[18] | (*bytes)[19] << 8);
+  dravo::shared::RecordSlot slot{};
+  std::copy_n(bytes->begin() + static_cast<std::ptrdiff_t>(at), 16, slot.begin());
+  std::string name;
+  int32_t time = 0;
+  dravo::shared::DecodeRecordSlot(slot, dravo::shared::RecordSlotKey(trackKey, carType), name, time);
+  if (time <= 0 || time > 153344) return std::nullopt;
+  return time;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +102,7 @@ int main(int argc, char** argv) {
   std::optional<int> camera;
   fs::path folder = dravo::platform::ApplicationFolder();
   bool start = true;
+  bool recordGiven = false;
 
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
@@ -121,6 +141,7 @@ int main(int argc, char** argv) {
     } else if (a == "--record") {
       if (!(n = number(0, 2147483647))) return Fail("--record needs ticks");
       v.record = static_cast<int32_t>(*n);
+      recordGiven = true;
     } else if (a == "--control") {
       if (!(control = number(0, 2147483647))) return Fail("--control needs ticks");
     } else if (a == "--width") {
@@ -177,13 +198,15 @@ int main(int argc, char** argv) {
     }
   }
   if (carType) v.carType = *carType;
-  v.controlTime = control ? static_cast<int32_t>(*control) : v.record;
   v.setupPanel = v.screenWidth == 640 ? 1 : 0;
 
   auto track = dravo::platform::ResolveGamePath(folder, "Maps\\" + v.trackName + ".race_map");
   if (!track) return Fail("track name leaves the game folder: " + v.trackName);
   if (!fs::exists(*track))
     std::fprintf(stderr, "startrace: warning: %s does not exist\n", track->string().c_str());
+  else if (!recordGiven)
+    if (auto held = TrackRecord(*track, v.carType)) v.record = *held;
+  v.controlTime = control ? static_cast<int32_t>(*control) : v.record;
 
   std::vector<std::string> lines = dravo::shared::RaceIniLinesWithoutStamp(v);
   if (camera) {
