@@ -16,16 +16,22 @@
 #include "race/world/world_build.h"
 
 namespace dravo::race::autopilot {
+
+void UseDrivingKeys(RaceSettings& s) {
+  s.KeyAcsel = key::Accelerate;
+  s.KeyBreak = key::Brake;
+  s.KeyLeft = key::Left;
+  s.KeyRight = key::Right;
+  s.KeyHandBreak = key::HandBrake;
+  s.KeyGearUp = key::GearUp;
+  s.KeyGearDown = key::GearDown;
+  s.KeyCameraPos = key::Camera;
+}
+
 namespace {
 
 constexpr float Inf = std::numeric_limits<float>::infinity();
 constexpr int N = 64;
-
-// The keys the autopilot plays on (any distinct codes do).
-namespace key {
-constexpr uint8_t Accelerate = 38, Brake = 40, Left = 37, Right = 39, HandBrake = 32,
-                  GearUp = 65, GearDown = 90, Camera = 67;
-}
 
 bool Open(uint8_t code) { return code >= cell::Grass && code <= cell::DiagonalLast; }
 bool OpenAt(const TrackGrid& g, int x, int z) {
@@ -554,14 +560,7 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
   race.platform.clock = &clock;
 
   RaceSettings& s = race.settings;
-  s.KeyAcsel = key::Accelerate;
-  s.KeyBreak = key::Brake;
-  s.KeyLeft = key::Left;
-  s.KeyRight = key::Right;
-  s.KeyHandBreak = key::HandBrake;
-  s.KeyGearUp = key::GearUp;
-  s.KeyGearDown = key::GearDown;
-  s.KeyCameraPos = key::Camera;
+  UseDrivingKeys(s);
   s.CarType = carType;
   s.AutoGear = options.autoGear;
   s.Sens = options.sens;

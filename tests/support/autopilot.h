@@ -13,6 +13,15 @@
 
 namespace dravo::race::autopilot {
 
+// The keys the autopilot plays on: a player's default layout (arrows, Space,
+// A / Z, C).
+namespace key {
+constexpr uint8_t Accelerate = 38, Brake = 40, Left = 37, Right = 39, HandBrake = 32,
+                  GearUp = 65, GearDown = 90, Camera = 67, Escape = 27;
+}
+// Writes those keys into the race settings.
+void UseDrivingKeys(RaceSettings& settings);
+
 struct Options {
   int laps = 3;
   int ticksPerFrame = 4;       // about 64 frames a second

@@ -8,13 +8,11 @@
 #include "platform/keyboard.h"
 #include "race/core/race.h"
 #include "race/physics/physics.h"
+#include "../../support/autopilot.h"
 
 namespace dravo::race::testing {
 
-namespace key {
-constexpr uint8_t Accelerate = 38, Brake = 40, Left = 37, Right = 39, HandBrake = 32, GearUp = 65,
-                  GearDown = 90, Camera = 67, Escape = 27;
-}
+namespace key = autopilot::key;
 
 // The counter runs at 256000 counts a second: 1000 counts per tick.
 constexpr int64_t CountsPerTick = 1000;
@@ -28,14 +26,7 @@ struct TestRace {
     race.platform.keyboard = &keys;
     race.platform.clock = &clock;
     auto& s = race.settings;
-    s.KeyAcsel = key::Accelerate;
-    s.KeyBreak = key::Brake;
-    s.KeyLeft = key::Left;
-    s.KeyRight = key::Right;
-    s.KeyHandBreak = key::HandBrake;
-    s.KeyGearUp = key::GearUp;
-    s.KeyGearDown = key::GearDown;
-    s.KeyCameraPos = key::Camera;
+    autopilot::UseDrivingKeys(s);
     s.CarType = carType;
     s.AutoGear = autoGear;
     s.Sens = 0.002f;
