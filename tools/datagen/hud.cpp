@@ -180,9 +180,9 @@ Image MakeFontPicture(const std::string& fontDir) {
     float hw = (p.x1 - p.x0) / 2, hh = (p.y1 - p.y0) / 2;
     for (int y = static_cast<int>(p.y0); y < static_cast<int>(std::ceil(p.y1)); ++y)
       for (int x = static_cast<int>(p.x0); x < static_cast<int>(std::ceil(p.x1)); ++x) {
-        float nx = (x + 0.5f - cx) / (hw * 0.78f), ny = (y + 0.5f - cy) / (hh * 0.9f);
+        float nx = (x + 0.5f - cx) / (hw * 0.96f), ny = (y + 0.5f - cy) / (hh * 0.96f);
         float d = std::pow(std::pow(std::fabs(nx), 4.0f) + std::pow(std::fabs(ny), 4.0f), 0.25f);
-        float a = 0.7f * (1 - Smooth(0.65f, 1.0f, d));
+        float a = 0.75f * (1 - Smooth(0.7f, 1.0f, d));
         if (a > 0) img.At(x, y) = Colour{0, 0, 0, a};
       }
   }
