@@ -3,7 +3,7 @@
 # Quiet and quick when everything is already there.
 set -euo pipefail
 PKGS=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libegl1
-      libopenal-dev libopenal1 libassimp-dev libstb-dev libglm-dev libsndfile1-dev
+      libopenal-dev libopenal1 libstb-dev libglm-dev libsndfile1-dev
       qt6-base-dev libqt6opengl6-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool imagemagick fonts-dejavu-core)
