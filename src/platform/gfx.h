@@ -213,7 +213,7 @@ class Device {
   // Introspection for tests and tools; a device without such records returns
   // null or empty values.
   virtual const DeviceState* State() const { return nullptr; }
-  virtual std::vector<DrawRecord> SceneDraws() const { return {}; }  // since BeginScene
+  virtual std::vector<DrawRecord> SceneDraws() const { return {}; }  // since BeginScene; null device only
   virtual std::vector<WorldVertex> BufferVertices(BufferId) const { return {}; }
   virtual TextureInfo GetTextureInfo(TextureId) const { return {}; }
 };

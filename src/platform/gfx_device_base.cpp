@@ -184,7 +184,8 @@ void DeviceBase::Draw(Primitive primitive, BufferId buffer, int startVertex, int
     if (t != 0 && !textures_.count(t)) Fail("draw with a released texture");
   ++stats_.drawCalls;
   stats_.trianglesDrawn += static_cast<uint64_t>(primitiveCount);
-  sceneDraws_.push_back(DrawRecord{primitive, buffer, 0, -1, startVertex, primitiveCount, state_});
+  if (recordDraws_)
+    sceneDraws_.push_back(DrawRecord{primitive, buffer, 0, -1, startVertex, primitiveCount, state_});
   if (primitiveCount > 0 && !lost_) DrawBuffer(primitive, data, startVertex, vertexCount);
 }
 
@@ -198,7 +199,8 @@ void DeviceBase::DrawSubset(MeshId mesh, int subset) {
     triangles = static_cast<int>(it->second.subsetIndices[subset].size() / 3);
   ++stats_.drawCalls;
   stats_.trianglesDrawn += static_cast<uint64_t>(triangles);
-  sceneDraws_.push_back(DrawRecord{Primitive::TriangleList, 0, mesh, subset, 0, triangles, state_});
+  if (recordDraws_)
+    sceneDraws_.push_back(DrawRecord{Primitive::TriangleList, 0, mesh, subset, 0, triangles, state_});
   if (triangles > 0 && !lost_) DrawMesh(it->second, subset);
 }
 

@@ -85,6 +85,7 @@ class DeviceBase : public Device {
   std::map<MeshId, MeshEntry> meshes_;
   std::map<TextureId, TextureInfo> textures_;
   std::vector<DrawRecord> sceneDraws_;
+  bool recordDraws_ = false;  // keep SceneDraws (tests); off on real devices
   int32_t nextId_ = 1;
   bool inScene_ = false;
   bool lost_ = false;  // lost since the last Reset

@@ -11,7 +11,9 @@ namespace {
 
 class NullDevice final : public DeviceBase {
  public:
-  NullDevice(DisplayMode mode, bool loadTextures) : DeviceBase(mode), loadTextures_(loadTextures) {}
+  NullDevice(DisplayMode mode, bool loadTextures) : DeviceBase(mode), loadTextures_(loadTextures) {
+    recordDraws_ = true;
+  }
 
   void Clear(bool, bool, uint32_t, float) override {}
   void SaveScreenshot(const std::filesystem::path& bmpFile) override {

@@ -12,6 +12,7 @@
 #include "platform/sound.h"
 #include "race/core/race_main.h"
 #include "shared/launch_stamp.h"
+#include "shared/le_bytes.h"
 
 namespace dravo::testing {
 
@@ -19,18 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
-}
-void PutFloat(std::vector<uint8_t>& out, float f) {
-  uint32_t v;
-  std::memcpy(&v, &f, sizeof v);
-  PutLe32(out, v);
-}
+using shared::Le16;
+using shared::Le32;
+using shared::PutFloat32;
+using shared::PutLe16;
+using shared::PutLe32;
 
 uint8_t CodeFromChar(char ch) {
   if (ch >= '0' && ch <= '9') return static_cast<uint8_t>(ch - '0');
@@ -93,8 +87,8 @@ std::vector<uint8_t> MakeTrackFile(const TrackSpec& layout) {
     for (int c = 0; c < 64; ++c) out.push_back(grid[63 - fileRow][c]);
   for (const TreeRecord& t : layout.trees) {
     PutLe32(out, static_cast<uint32_t>(t.kind));
-    PutFloat(out, t.x);
-    PutFloat(out, t.z);
+    PutFloat32(out, t.x);
+    PutFloat32(out, t.z);
   }
   return out;
 }
@@ -106,7 +100,7 @@ std::vector<uint8_t> MakeTreeShapeFile(int usedParts) {
     const float xs[3] = {-0.5f, 0.5f, 0.0f}, ys[3] = {-1, -1, 0.5f}, zs[3] = {0, 0, 0.1f * part};
     const float us[3] = {0, 1, 0.5f}, vs[3] = {1, 1, 0};
     for (const float* field : {xs, ys, zs, us, vs})
-      for (int k = 0; k < 3; ++k) PutFloat(out, field[k]);
+      for (int k = 0; k < 3; ++k) PutFloat32(out, field[k]);
     PutLe32(out, 0);
   }
   return out;
@@ -140,9 +134,11 @@ std::string MakeCarMesh() {
   for (int t = 0; t < 5; ++t) {
     const float z = 0.1f * t;
     const float corners[3][3] = {{-0.2f, 0.0f, z}, {0.2f, 0.0f, z}, {0.0f, 0.2f, z}};
-    for (int k = 0; k < 3; ++k)
-      x += " " + f(corners[k][0]) + ";" + f(corners[k][1]) + ";" + f(corners[k][2]) + ";" +
-           (t == 4 && k == 2 ? ";\n" : ",\n");
+    for (int k = 0; k < 3; ++k) {
+      x.append(" ").append(f(corners[k][0])).append(";").append(f(corners[k][1]));
+      x.append(";").append(f(corners[k][2])).append(";");
+      x.append(t == 4 && k == 2 ? ";\n" : ",\n");
+    }
   }
   x += " 5;\n";
   for (int t = 0; t < 5; ++t)
@@ -259,11 +255,10 @@ std::optional<RaceResult> GameFolder::ReadResult() const {
   const auto& b = *bytes;
   RaceResult r;
   r.bytes = b;
-  r.stage = static_cast<int16_t>(b[0] | b[1] << 8);
-  r.carType = static_cast<int16_t>(b[2] | b[3] << 8);
+  r.stage = Le16(b, 0);
+  r.carType = Le16(b, 2);
   std::copy(b.begin() + 4, b.begin() + 20, r.bestBlock.begin());
-  r.totalTime = static_cast<int32_t>(uint32_t(b[20]) | uint32_t(b[21]) << 8 | uint32_t(b[22]) << 16 |
-                                     uint32_t(b[23]) << 24);
+  r.totalTime = Le32(b, 20);
   r.tail.assign(b.begin() + 24, b.end());
   return r;
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "shared/le_bytes.h"
 #include "shared/record_slot.h"
 
 namespace dravo::datagen {
@@ -265,7 +266,7 @@ Bytes CompileTrack(const TrackSource& t, const Bytes& oldFile) {
   w.I16(key);
   // Record block: the player's records survive a rebuild.
   if (oldFile.size() >= kGridOffset) {
-    int16_t oldKey = static_cast<int16_t>(oldFile[18] | (oldFile[19] << 8));
+    int16_t oldKey = shared::Le16(oldFile, 18);
     for (int car = 1; car <= 3; ++car) {
       shared::RecordSlot slot;
       std::memcpy(slot.data(), oldFile.data() + shared::RecordSlotOffset[car - 1], 16);

@@ -5,13 +5,9 @@
 #include <string>
 
 #include "platform/files.h"
+#include "shared/le_bytes.h"
 
 namespace {
-
-int32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<int32_t>(uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-                              uint32_t(b[at + 3]) << 24);
-}
 
 std::string TimeText(int32_t ticks) {
   if (ticks < 0) return "-";
@@ -34,11 +30,11 @@ int main() {
     return 0;
   }
   const auto& b = *bytes;
-  int16_t stage = static_cast<int16_t>(b[0] | b[1] << 8);
-  int16_t car = static_cast<int16_t>(b[2] | b[3] << 8);
+  const int16_t stage = dravo::shared::Le16(b, 0);
+  const int16_t car = dravo::shared::Le16(b, 2);
   std::string track(b.begin() + 24, b.end());
   std::printf("Dravo: race ended with stage %d, car %d, race time %s, track %s\n", stage, car,
-              TimeText(Le32(b, 20)).c_str(), track.c_str());
+              TimeText(dravo::shared::Le32(b, 20)).c_str(), track.c_str());
   std::error_code ec;
   fs::remove(*file, ec);
   return 0;

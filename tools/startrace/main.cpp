@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "shared/launch_stamp.h"
+#include "shared/le_bytes.h"
 #include "shared/race_ini.h"
 #include "shared/record_slot.h"
 
@@ -81,7 +82,7 @@ std::optional<int32_t> TrackRecord(const fs::path& track, int carType) {
   auto bytes = dravo::platform::ReadFileBytes(track);
   const size_t at = static_cast<size_t>(dravo::shared::RecordSlotOffset[carType - 1]);
   if (!bytes || bytes->size() < at + 16) return std::nullopt;
-  const auto trackKey = static_cast<int16_t>((*bytes)[18] | (*bytes)[19] << 8);
+  const int16_t trackKey = dravo::shared::Le16(*bytes, 18);
   dravo::shared::RecordSlot slot{};
   std::copy_n(bytes->begin() + static_cast<std::ptrdiff_t>(at), 16, slot.begin());
   std::string name;

@@ -1,11 +1,13 @@
 #include "race/core/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <system_error>
 
 #include "platform/files.h"
 #include "shared/launch_stamp.h"
+#include "shared/le_bytes.h"
 #include "shared/race_ini.h"
 #include "shared/record_slot.h"
 #include "shared/settings_line.h"
@@ -45,17 +47,6 @@ fs::path GamePathFromSetting(const fs::path& appFolder, const std::string& value
   auto path = platform::ResolveGamePath(appFolder, value);
   if (!path) throw SettingReadError("setting " + std::string(key) + " leaves the game folder");
   return *path;
-}
-
-void PutLe16(std::vector<uint8_t>& out, int16_t v) {
-  auto u = static_cast<uint16_t>(v);
-  out.push_back(static_cast<uint8_t>(u));
-  out.push_back(static_cast<uint8_t>(u >> 8));
-}
-
-void PutLe32(std::vector<uint8_t>& out, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(u >> (8 * b)));
 }
 
 }  // namespace
@@ -149,10 +140,11 @@ std::vector<uint8_t> RaceResultBytes(const Race& race) {
   const shared::RecordSlot block =
       shared::EncodeRecordSlot("BestTime", race.clock.BestLapTime, race.track.TrackKey);
   std::vector<uint8_t> out;
-  PutLe16(out, race.RaceStage);
-  PutLe16(out, race.settings.CarType);
+  out.reserve(24 + std::max<size_t>(race.settings.MapFileName.size(), block.size()));
+  shared::PutLe16(out, static_cast<uint16_t>(race.RaceStage));
+  shared::PutLe16(out, static_cast<uint16_t>(race.settings.CarType));
   out.insert(out.end(), block.begin(), block.end());
-  PutLe32(out, race.clock.TotalTime);
+  shared::PutLe32(out, static_cast<uint32_t>(race.clock.TotalTime));
   if (race.settings.trackPathRead)
     out.insert(out.end(), race.settings.MapFileName.begin(), race.settings.MapFileName.end());
   else
