@@ -99,8 +99,6 @@ int FirstFailedTrackCheck(const LayerCounts& c) {
 }
 
 int RaceMain(Race& race) {
-  platform::NullWindow headless;
-  if (!race.platform.window) race.platform.window = &headless;
   platform::Window& window = *race.platform.window;
   Attempt([&] { window.Show(); });
 
@@ -137,13 +135,11 @@ int RaceMain(Race& race) {
   } catch (const SettingsFileMissing&) {
     // Nothing to race with: end at once, no result, no launcher.
     Attempt([&] { window.Close(); });
-    if (race.platform.window == &headless) race.platform.window = nullptr;
     return 1;
   } catch (...) {
     // The one failure handler: RaceStage keeps the stage that failed.
   }
   Shutdown(race);
-  if (race.platform.window == &headless) race.platform.window = nullptr;
   return 0;
 }
 
