@@ -1,0 +1,94 @@
+// The launcher's whole state and the platform seams it runs through. The real
+// program fills LauncherPlatform with the system's clock, process starter,
+// OpenAL and the Qt dialogs; tests build a fresh Launcher per case with a
+// manual clock, a recording starter, a null sound device and scripted dialogs.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+
+namespace dravo::launcher {
+
+class Dialogs;  // shell/dialogs.h
+
+// Time: 1/256 second ticks, as in the race program.
+inline constexpr int32_t TimeCap = 153344;  // 9:59.00, also "no time yet"
+
+// The seven option sliders of the options screen. Each value is kept within
+// 0..Max by OptionSliders::Set, as the slider control limits what it is given.
+enum class Option : int { Screen, BPP, TL, Det, Vol, Gear, Sens };
+inline constexpr int OptionCount = 7;
+
+struct OptionSlider {
+  const char* name;  // fadScreen, fadBPP, ...
+  int16_t max;
+  int16_t designValue;
+};
+inline constexpr std::array<OptionSlider, OptionCount> OptionSliderTable = {{
+    {"fadScreen", 5, 2},
+    {"fadBPP", 1, 1},
+    {"fadTL", 1, 1},
+    {"fadDet", 1, 1},
+    {"fadVol", 10, 1},
+    {"fadGear", 1, 0},
+    {"fadSens", 4, 2},
+}};
+
+struct OptionSliders {
+  std::array<int16_t, OptionCount> value = {2, 1, 1, 1, 1, 0, 2};
+  int16_t Get(Option o) const { return value[static_cast<int>(o)]; }
+  // Limits to 0..Max of the slider.
+  void Set(Option o, int v) {
+    const int16_t max = OptionSliderTable[static_cast<int>(o)].max;
+    value[static_cast<int>(o)] = static_cast<int16_t>(v < 0 ? 0 : (v > max ? max : v));
+  }
+};
+
+// Keys of a first start (no Kesh.ini yet): arrows drive and steer, Space is
+// the hand brake, A / Z shift, C switches the camera, F12 takes a screenshot.
+inline constexpr std::array<uint8_t, 9> DefaultKeyCodes = {38, 40, 37, 39, 32, 65, 90, 67, 123};
+
+inline constexpr std::array<const char*, 3> CarNames = {"Arrow", "Spider", "Vulcan"};
+
+struct LauncherState {
+  int16_t progressLevel = 0;  // 0..4
+  bool taskMode = false;
+  int16_t selectedTrack = 0;  // index into the menu's track list
+  int16_t selectedCar = 0;    // 0..2
+  std::string carName = "Arrow";
+  std::string recordHolder;
+  // accelerate, brake, steer left, steer right, hand brake, gear up, gear down,
+  // camera, screenshot: Windows virtual-key codes.
+  std::array<uint8_t, 9> keyCodes = DefaultKeyCodes;
+  // Task times by progress level 0..3.
+  std::array<int32_t, 4> controlTimes = {30720, 42240, 58880, 57600};
+  OptionSliders options;
+};
+
+// What the launcher runs on.
+struct LauncherPlatform {
+  std::filesystem::path appFolder;
+  platform::ProcessStarter* starter = nullptr;
+  // Monotonic clock for the launcher's waits (result pause, click end, reveal).
+  platform::Clock* clock = nullptr;
+  // Seconds since local midnight (the track editor's argument, the preview's
+  // light). Empty means the system clock.
+  std::function<double()> secondsSinceMidnight;
+  // The menu sounds' device; empty or returning null means silence.
+  std::function<std::unique_ptr<sound::Device>()> makeSound;
+  // Modal windows (message, result, task, name, bonus, options).
+  Dialogs* dialogs = nullptr;
+  // Opens a web address with the desktop's URL opener; false when it could not.
+  std::function<bool(const std::string& url)> openUrl;
+  // Lets pending window events run once (no-op in tests without a window).
+  std::function<void()> pumpEvents;
+};
+
+}  // namespace dravo::launcher
