@@ -1,0 +1,40 @@
+// Track records: the three scrambled record slots (one per car) in the record
+// area of every track file, and the launcher's time text.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dravo::launcher {
+
+struct TrackRecord {
+  std::string name;  // holder, spaces trimmed
+  int32_t time = 0;  // 1/256 s
+};
+
+// `trackPath` is relative to the application folder and may start with "\"
+// ("\Maps\alpine.race_map"), any letter case. Car 1..3. nullopt when the file
+// cannot be read or is too short to hold the record area.
+std::optional<TrackRecord> ReadRecord(const std::filesystem::path& appFolder, std::string_view trackPath,
+                                      int car);
+
+// When `lapTime` is smaller than the stored record of `car`, asks for the
+// holder's name with `askName`, stores it in `recordHolder` and rewrites only
+// that car's 16 bytes of the track file in place. Otherwise `recordHolder`
+// gets the stored name. Returns true when the record was rewritten.
+bool UpdateRecord(const std::filesystem::path& appFolder, std::string_view trackPath, int car, int32_t lapTime,
+                  const std::function<std::string()>& askName, std::string& recordHolder);
+
+// minutes ":" two-digit seconds "." two-digit hundredths (rounded down):
+// 30720 -> "2:00.00", 31000 -> "2:01.09", 153600 -> "10:00.00".
+std::string TimeToText(int32_t time);
+
+// True when a track path taken from a race result names a file directly in
+// Maps\ of the application folder: no "..", no absolute path, no drive
+// letter, nothing deeper.
+bool IsTrackPathInsideMaps(std::string_view trackPath);
+
+}  // namespace dravo::launcher

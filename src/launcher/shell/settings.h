@@ -1,0 +1,44 @@
+// The launcher's settings file Kesh.ini and the race hand-off file race.ini.
+// Kesh.ini: 17 "Key, value" lines (options, the nine keys, the disguised
+// progress level). race.ini: the 27 lines the race program reads.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launcher/launcher.h"
+
+namespace dravo::launcher {
+
+inline constexpr std::string_view KeshIniFileName = "Kesh.ini";
+
+// The value of the first line of `lines` matching `key` (any letter case),
+// parsed as a plain number; 0 when no line matches.
+double ReadIniValue(const std::vector<std::string>& lines, std::string_view key);
+
+// Reads Kesh.ini of `appFolder` into the sliders, key codes and level of
+// `state`. A missing or unreadable file leaves everything as it is (a fresh
+// state has the design values and the default keys) and returns false; a
+// value that does not fit its type ends loading at that line (the values
+// before it stay) and also returns false.
+bool LoadSettings(LauncherState& state, const std::filesystem::path& appFolder);
+
+// The 17 lines of Kesh.ini, each ended by CR LF. `folderPathLength` is the
+// length in characters of the application folder's path (the level's
+// disguise depends on it).
+std::string KeshIniText(const LauncherState& state, size_t folderPathLength);
+
+// Writes Kesh.ini safely: a new file beside the old one, renamed over it.
+// False when it could not be written; the old file is then untouched.
+bool SaveSettings(const LauncherState& state, const std::filesystem::path& appFolder);
+
+// Writes the settings form of race.ini for the race on `trackName` (the
+// shown track) with the shown car, stamped with `secondsOfDay` (UTC second
+// of the day). The record to beat is read from the track file. Written
+// safely like Kesh.ini; false when it could not be written.
+bool WriteRaceSettings(const LauncherState& state, const std::filesystem::path& appFolder,
+                       const std::string& trackName, int secondsOfDay);
+
+}  // namespace dravo::launcher
