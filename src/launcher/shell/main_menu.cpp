@@ -1,0 +1,440 @@
+#include "launcher/shell/main_menu.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+
+#include "launcher/records/records.h"
+#include "launcher/shell/settings.h"
+#include "platform/files.h"
+#include "shared/launch_stamp.h"
+#include "shared/race_ini.h"
+#include "shared/le_bytes.h"
+#include "shared/record_slot.h"
+#include "shared/settings_line.h"
+
+namespace dravo::launcher {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view TrackExtension = ".race_map";
+
+bool EndsWithIgnoringCase(const std::string& s, std::string_view tail) {
+  if (s.size() < tail.size()) return false;
+  return shared::LowerAscii(s.substr(s.size() - tail.size())) == tail;
+}
+
+double SecondsSinceMidnight(const LauncherPlatform& p) {
+  if (p.secondsSinceMidnight) return p.secondsSinceMidnight();
+  const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+// Seconds on the platform's monotonic clock.
+double Seconds(platform::Clock& clock) {
+  return static_cast<double>(clock.Counter()) / static_cast<double>(clock.Frequency());
+}
+
+}  // namespace
+
+int TrackFreeFromLevel(const std::string& trackName) {
+  const std::string name = shared::LowerAscii(trackName);
+  for (int level = 0; level < static_cast<int>(LevelTasks.size()); ++level)
+    if (name == LevelTasks[level].track) return level;
+  return 4;
+}
+
+int CarFreeFromLevel(int car) {
+  static constexpr std::array<int, 3> freeFrom = {0, 2, 3};
+  return car >= 0 && car < 3 ? freeFrom[car] : 4;
+}
+
+std::pair<std::string, std::string> StageMessage(int16_t raceStage) {
+  switch (raceStage) {
+    case 1: return {"Error", "Configuratio"};
+    case 2: return {"Error", "Intit Direct3D"};
+    case 3: return {"Error", "Load texture"};
+    case 5: return {"Error", "Load model"};
+    case 6: return {"Error", "Init DirectSound"};
+    case 7: return {"Error", "File track is corrupted"};
+    default: {
+      // The platform's number text: a space before a non-negative number.
+      std::string number = raceStage < 0 ? std::to_string(raceStage) : " " + std::to_string(raceStage);
+      return {"UNS Error" + number, ""};
+    }
+  }
+}
+
+MainMenu::MainMenu(LauncherState& state, const LauncherPlatform& platform, MenuSounds* sounds, MenuHost host)
+    : state_(state), platform_(platform), sounds_(sounds), host_(std::move(host)) {}
+
+void MainMenu::ListTracks() {
+  tracks_.clear();
+  auto maps = platform::ResolveGamePath(platform_.appFolder, "Maps");
+  std::error_code ec;
+  if (!maps || !fs::is_directory(*maps, ec)) return;
+  for (const auto& entry : fs::directory_iterator(*maps, ec)) {
+    const std::string file = entry.path().filename().string();
+    if (entry.is_regular_file(ec) && file.size() > TrackExtension.size() &&
+        EndsWithIgnoringCase(file, TrackExtension))
+      tracks_.push_back(file.substr(0, file.size() - TrackExtension.size()));
+  }
+  std::sort(tracks_.begin(), tracks_.end(), [](const std::string& a, const std::string& b) {
+    const std::string la = shared::LowerAscii(a), lb = shared::LowerAscii(b);
+    return la != lb ? la < lb : a < b;
+  });
+}
+
+void MainMenu::Load() {
+  LoadSettings(state_, platform_.appFolder);
+  ListTracks();
+  view_.focusedTile = -1;
+  SelectTrack(0);
+  SelectCar(0);
+  SetTaskMode(false);
+  menuLoaded_ = true;
+}
+
+void MainMenu::Activate() {
+  if (view_.focusedTile != -1) return;
+  FocusTile(0);
+  ReadRaceResult();
+  if (ended_) return;
+  if (state_.progressLevel == 4) view_.labEditorVisible = true;
+}
+
+std::string MainMenu::ShownTrack() const {
+  if (state_.selectedTrack < 0 || state_.selectedTrack >= static_cast<int>(tracks_.size())) return {};
+  return tracks_[static_cast<size_t>(state_.selectedTrack)];
+}
+
+bool MainMenu::TrackLocked() const {
+  // With no track to show there is nothing to race.
+  if (tracks_.empty()) return true;
+  return TrackFreeFromLevel(ShownTrack()) > state_.progressLevel;
+}
+
+bool MainMenu::CarLocked() const { return CarFreeFromLevel(state_.selectedCar) > state_.progressLevel; }
+
+void MainMenu::SelectTrack(int index) {
+  state_.selectedTrack = static_cast<int16_t>(index);
+  const std::string name = ShownTrack();
+  view_.labTrack = name;
+  view_.trackPicture.clear();
+  if (!name.empty()) {
+    auto picture = platform::ResolveGamePath(platform_.appFolder, "Maps\\" + name + ".jpg");
+    std::error_code ec;
+    if (picture && fs::is_regular_file(*picture, ec)) view_.trackPicture = *picture;
+  }
+  ShowTrackRecord();
+  view_.picLocked = TrackLocked();
+}
+
+void MainMenu::SelectCar(int index) {
+  state_.selectedCar = static_cast<int16_t>(((index % 3) + 3) % 3);
+  state_.carName = CarNames[static_cast<size_t>(state_.selectedCar)];
+  view_.carLocked = CarLocked();
+  view_.labCar = state_.carName;
+  if (host_.showCar) host_.showCar(state_.selectedCar, platform_.appFolder / "Cars" / state_.carName, view_.carLocked);
+  ShowTrackRecord();
+}
+
+void MainMenu::ShowTrackRecord() {
+  const std::string name = ShownTrack();
+  auto record = name.empty() ? std::nullopt
+                             : ReadRecord(platform_.appFolder, "\\Maps\\" + name + ".race_map", state_.selectedCar + 1);
+  if (!record) {
+    view_.labRecName = "by ";
+    view_.labRecVal = "";
+    return;
+  }
+  view_.labRecName = "by " + record->name;
+  view_.labRecVal = TimeToText(record->time);
+}
+
+int MainMenu::FindTrack(const std::string& name) const {
+  int index = -1;
+  const std::string wanted = shared::LowerAscii(name);
+  for (size_t i = 0; i < tracks_.size(); ++i)
+    if (shared::LowerAscii(tracks_[i]) == wanted) index = static_cast<int>(i);
+  return index;
+}
+
+void MainMenu::SetTaskMode(bool on) {
+  if (!on) {
+    state_.taskMode = false;
+    return;
+  }
+  if (state_.progressLevel >= 0 && state_.progressLevel < 4) {
+    const LevelTask& task = LevelTasks[static_cast<size_t>(state_.progressLevel)];
+    SelectCar(task.car);
+    const int index = FindTrack(task.track);
+    if (index < 0) {
+      // The level's track is not installed: there is no task to race.
+      state_.taskMode = false;
+      return;
+    }
+    SelectTrack(index);
+    state_.taskMode = true;
+    return;
+  }
+  const bool cleared = platform_.dialogs && platform_.dialogs->ShowBonus();
+  if (cleared) state_.progressLevel = 0;
+  view_.labEditorVisible = true;
+  if (state_.progressLevel == 0) {
+    view_.labEditorVisible = false;
+    const int alpine = FindTrack("alpine");
+    if (alpine >= 0) SelectTrack(alpine);
+    SelectCar(0);
+    if (!SaveSettings(state_, platform_.appFolder)) Message("Error", "Cannot save Kesh.ini");
+  }
+  SetTaskMode(false);
+}
+
+void MainMenu::FocusTile(int index) {
+  if (index < 0 || index >= TileCount) return;
+  if (host_.giveFocus) host_.giveFocus(index);
+  TileFocused(index);
+  if (index == view_.focusedTile) return;
+  if (sounds_) sounds_->PlayMove();
+  for (int i = 0; i < TileCount; ++i) view_.selected[static_cast<size_t>(i)] = i == index;
+  view_.focusedTile = static_cast<int16_t>(index);
+}
+
+void MainMenu::TileFocused(int tile) {
+  if (tile < 0 || tile >= TileCount) return;
+  view_.labMsg[0] = TileHints[static_cast<size_t>(tile)].line1;
+  view_.labMsg[1] = TileHints[static_cast<size_t>(tile)].line2;
+}
+
+void MainMenu::TileHovered(int tile) { FocusTile(tile); }
+
+void MainMenu::TileKey(int /*tile*/, int virtualKey) {
+  // Always relative to the highlighted tile, whichever tile reported the key.
+  const int f = view_.focusedTile;
+  switch (virtualKey) {
+    case 37:  // Left
+    case 38:  // Up
+      FocusTile((f + 8 + TileCount) % TileCount);
+      break;
+    case 39:  // Right
+    case 40:  // Down
+    case 9:   // Tab
+      FocusTile((f + 1 + TileCount) % TileCount);
+      break;
+    case 13:  // Enter
+    case 32:  // Space
+      if (f >= 0) TileClicked(f);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainMenu::TileClicked(int tile) {
+  if (!view_.enabled || ended_) return;
+  if (sounds_) sounds_->PlayClick();
+  const int n = static_cast<int>(tracks_.size());
+  switch (tile) {
+    case 0:
+      SetTaskMode(false);
+      LaunchRace();
+      break;
+    case 1: {
+      const bool hasTask = state_.progressLevel < 4;
+      SetTaskMode(true);
+      if (!state_.taskMode) {
+        // Below level 4 that means the task's track is missing from Maps.
+        if (hasTask) Message(Unavailable, "");
+        break;
+      }
+      const int level = state_.progressLevel;
+      const std::string task = "Laps: " + std::to_string(level + 2) + ", time to beat: " +
+                               TimeToText(state_.controlTimes[static_cast<size_t>(level)]);
+      const bool start = platform_.dialogs ? platform_.dialogs->ShowTask(view_.labTrack, view_.labCar, task) : true;
+      state_.taskMode = start;
+      if (state_.taskMode) LaunchRace();
+      break;
+    }
+    case 2:
+      if (platform_.dialogs) platform_.dialogs->ShowOptions();
+      break;
+    case 3:
+      if (platform_.dialogs) platform_.dialogs->ShowAbout();
+      break;
+    case 4:
+      CloseForExit();
+      End();
+      break;
+    case 5:
+      if (n > 0) SelectTrack((state_.selectedTrack - 1 + n) % n);
+      SetTaskMode(false);
+      break;
+    case 6:
+      if (n > 0) SelectTrack((state_.selectedTrack + 1 + n) % n);
+      SetTaskMode(false);
+      break;
+    case 7:
+      SelectCar(state_.selectedCar - 1);
+      SetTaskMode(false);
+      break;
+    case 8:
+      SelectCar(state_.selectedCar + 1);
+      SetTaskMode(false);
+      break;
+    default:
+      break;
+  }
+}
+
+void MainMenu::Message(const std::string& a, const std::string& b) {
+  if (platform_.dialogs) platform_.dialogs->ShowMessage(a, b);
+}
+
+void MainMenu::End() {
+  ended_ = true;
+  if (host_.endLauncher) host_.endLauncher();
+}
+
+void MainMenu::CloseForExit() {
+  if (host_.closePreview) host_.closePreview();
+  if (sounds_ && platform_.clock) sounds_->Close(*platform_.clock);
+}
+
+void MainMenu::LaunchRace() {
+  if (TrackLocked() || CarLocked()) {
+    Message(Unavailable, "");
+    return;
+  }
+  const int second = shared::SecondsOfDay(std::chrono::system_clock::now());
+  if (!WriteRaceSettings(state_, platform_.appFolder, ShownTrack(), second)) {
+    Message("Cannot write race.ini", "The race was not started");
+    return;
+  }
+  const fs::path race = platform_.appFolder / platform::ProgramFileName("race");
+  CloseForExit();
+  if (!platform_.starter || !platform_.starter->Start(race, "")) {
+    // Nobody will read the settings: take them back, so that the next start
+    // does not mistake them for a race result.
+    if (auto ini = platform::ResolveGamePath(platform_.appFolder, shared::RaceIniFileName)) {
+      std::error_code ec;
+      fs::remove(*ini, ec);
+    }
+    Message("Cannot start the race", race.filename().string());
+  }
+  End();
+}
+
+void MainMenu::WebLinkClicked() {
+  if (platform_.openUrl) platform_.openUrl(MakerWebAddress);
+}
+
+void MainMenu::EditorClicked() {
+  const fs::path editor = platform_.appFolder / platform::ProgramFileName("te");
+  std::error_code ec;
+  if (!fs::is_regular_file(editor, ec)) {
+    Message("Track editor", "is not installed");
+    return;
+  }
+  // Seconds since midnight as a single-precision number, written as the
+  // general number text with its leading space.
+  char number[32];
+  std::snprintf(number, sizeof number, " %.7g", static_cast<double>(static_cast<float>(SecondsSinceMidnight(platform_))));
+  if (!platform_.starter || !platform_.starter->Start(editor, number)) Message("Track editor", "could not be started");
+}
+
+void MainMenu::ReadRaceResult() {
+  // A short pause with the window's events running, so the menu is drawn
+  // before any dialog appears.
+  if (platform_.clock) {
+    const double t0 = Seconds(*platform_.clock);
+    while (std::fabs(Seconds(*platform_.clock) - t0) <= 0.2) {
+      if (platform_.pumpEvents) platform_.pumpEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  auto file = platform::ResolveGamePath(platform_.appFolder, shared::RaceIniFileName);
+  if (!file) return;
+  auto bytes = platform::ReadFileBytes(*file);
+  if (!bytes || bytes->empty()) return;
+  // The result is consumed before any dialog: a crash or a forced end while
+  // a dialog is up does not repeat it.
+  std::error_code ec;
+  fs::remove(*file, ec);
+  const std::vector<uint8_t>& b = *bytes;
+  if (b.size() < 2) return;
+  const int16_t stage = shared::Le16(b, 0);
+  if (stage != 0) {
+    auto [line1, line2] = StageMessage(stage);
+    Message(line1, line2);
+    CloseForExit();
+    End();
+    return;
+  }
+  if (b.size() < 24) return;
+  const int16_t carType = shared::Le16(b, 2);
+  shared::RecordSlot block{};
+  std::copy_n(b.begin() + 4, 16, block.begin());
+  const int32_t totalTime = shared::Le32(b, 20);
+  const std::string trackPath(b.begin() + 24, b.end());
+
+  // The record step needs the raced track file inside Maps; without it the
+  // rest of the result still counts.
+  bool recordStep = false;
+  int16_t trackKey = 0;
+  if (IsTrackPathInsideMaps(trackPath)) {
+    if (auto track = platform::ResolveGamePath(platform_.appFolder, trackPath)) {
+      auto trackBytes = platform::ReadFileBytes(*track);
+      if (trackBytes && trackBytes->size() >= 68) {
+        trackKey = shared::Le16(*trackBytes, 18);
+        recordStep = true;
+      }
+    }
+  }
+  if (recordStep) {
+    std::string name;
+    int32_t bestLap = 0;
+    shared::DecodeRecordSlot(block, trackKey, name, bestLap);
+    if (name != "BestTime") return;  // damaged or foreign: ignored
+    view_.enabled = false;
+    if (carType >= 1 && carType <= 3) {
+      UpdateRecord(platform_.appFolder, trackPath, carType, bestLap,
+                   [this] { return platform_.dialogs ? platform_.dialogs->AskRecordName() : std::string("Player"); },
+                   state_.recordHolder);
+    }
+  }
+  view_.enabled = false;
+
+  if (totalTime > 0) {
+    const int level = state_.progressLevel;
+    if (level >= 0 && level < 4) {
+      const int32_t control = state_.controlTimes[static_cast<size_t>(level)];
+      if (platform_.dialogs) platform_.dialogs->ShowRaceResult(TimeToText(totalTime), TimeToText(control));
+      if (totalTime < control) {
+        Message("Good race,", ProgressMessages[static_cast<size_t>(level)]);
+        state_.progressLevel = static_cast<int16_t>(level + 1);
+      }
+    } else if (platform_.dialogs) {
+      // No task at the last level: the time alone.
+      platform_.dialogs->ShowRaceResult(TimeToText(totalTime), "");
+    }
+  }
+
+  // Back to the raced track and car: "\Maps\" + name + ".race_map".
+  if (trackPath.size() > 6 + TrackExtension.size()) {
+    const std::string name = trackPath.substr(6, trackPath.size() - 6 - TrackExtension.size());
+    const int index = FindTrack(name);
+    if (index >= 0) SelectTrack(index);
+  }
+  if (carType >= 1 && carType <= 3) SelectCar(carType - 1);
+  if (!SaveSettings(state_, platform_.appFolder)) Message("Error", "Cannot save Kesh.ini");
+  view_.enabled = true;
+}
+
+}  // namespace dravo::launcher

@@ -1,0 +1,139 @@
+// The main menu's rules: the nine tiles, track and car choice with their
+// locks, the task of each level, the race start and the return from a race.
+// No window here: the Qt menu (shell/main_menu_window.h) forwards its events
+// to MainMenu and redraws from MenuView; tests drive MainMenu directly.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "launcher/launcher.h"
+#include "launcher/shell/dialogs.h"
+#include "launcher/widgets/menu_sounds.h"
+
+namespace dravo::launcher {
+
+inline constexpr int TileCount = 9;
+inline constexpr const char* Unavailable = "Недоступно";
+// The maker's web page, opened by the link at the bottom of the menu.
+inline constexpr const char* MakerWebAddress = "https://dravo.example.org/";
+
+struct TileHint {
+  const char* line1;
+  const char* line2;
+};
+inline constexpr std::array<TileHint, TileCount> TileHints = {{
+    {"Race and set", "new lap record"},
+    {"Race and win", "next bonus"},
+    {"Graphics, sound and", "control settings"},
+    {"About us", ""},
+    {"Are you sure?", ""},
+    {"Choose track", ""},
+    {"Choose track", ""},
+    {"Choose car", ""},
+    {"Choose car", ""},
+}};
+
+// The progress level from which a track (by lower-case name) or car is free.
+int TrackFreeFromLevel(const std::string& trackName);
+int CarFreeFromLevel(int car);
+
+struct LevelTask {
+  int car;            // 0..2
+  const char* track;  // as listed in Maps
+  int laps;
+};
+// Tasks of levels 0..3; level 4 has none.
+inline constexpr std::array<LevelTask, 4> LevelTasks = {{
+    {0, "alpine", 2},
+    {0, "desert", 3},
+    {1, "summer day", 4},
+    {2, "frost and sun", 5},
+}};
+
+// Second line of the "Good race," message by the level before the raise.
+inline constexpr std::array<const char*, 4> ProgressMessages = {
+    "new track available", "new track & car available", "new track & car available", "BIG BONUSE: TRACK EDIT"};
+
+// The start-up failure message for a race stage other than 0.
+std::pair<std::string, std::string> StageMessage(int16_t raceStage);
+
+// What the menu window shows; redrawn from after every call into MainMenu.
+struct MenuView {
+  std::string labTrack, labCar, labRecVal, labRecName;
+  std::array<std::string, 2> labMsg;
+  std::filesystem::path trackPicture;  // Maps/<track>.jpg, empty when missing
+  bool picLocked = false;              // the lock banner over the track picture
+  bool carLocked = false;              // the preview's banner
+  bool labEditorVisible = false;
+  bool enabled = true;  // false while a race result is processed
+  int16_t focusedTile = -1;
+  std::array<bool, TileCount> selected{};
+};
+
+// What the menu asks of its window. Every member may be left empty.
+struct MenuHost {
+  std::function<void(int tile)> giveFocus;  // keyboard focus to the tile
+  // The car the preview shows: selectedCar 0..2, mesh path without extension.
+  std::function<void(int car, const std::filesystem::path& meshBase, bool locked)> showCar;
+  std::function<void()> closePreview;  // before a race starts or the launcher quits
+  std::function<void()> endLauncher;   // the launcher ends after this call returns
+};
+
+class MainMenu {
+ public:
+  MainMenu(LauncherState& state, const LauncherPlatform& platform, MenuSounds* sounds, MenuHost host);
+
+  // The load handler's part after the windows exist: reads Kesh.ini, lists
+  // the tracks, shows the first track and car. Sets menuLoaded last.
+  void Load();
+  // The first activation of the window: focus on tile 0, then the result of
+  // the race that has just ended.
+  void Activate();
+
+  // Tile events.
+  void TileFocused(int tile);  // the tile got the keyboard focus: hint lines
+  void TileClicked(int tile);  // activation
+  void TileHovered(int tile);  // FocusTile
+  void TileKey(int tile, int virtualKey);
+  // The two links at the bottom.
+  void WebLinkClicked();
+  void EditorClicked();
+
+  void SelectTrack(int index);
+  void SelectCar(int index);  // any index from -1 to 3: car (index + 3) mod 3
+  int FindTrack(const std::string& name) const;  // last match, any letter case; -1 when none
+  void SetTaskMode(bool on);
+  void FocusTile(int index);
+  void ShowTrackRecord();
+  void LaunchRace();
+  void ReadRaceResult();
+
+  const MenuView& view() const { return view_; }
+  const std::vector<std::string>& tracks() const { return tracks_; }  // names, alphabetical
+  const bool& menuLoaded() const { return menuLoaded_; }
+  bool ended() const { return ended_; }
+
+ private:
+  std::string ShownTrack() const;
+  bool TrackLocked() const;
+  bool CarLocked() const;
+  void Message(const std::string& a, const std::string& b);
+  void End();
+  void CloseForExit();
+  void ListTracks();
+
+  LauncherState& state_;
+  const LauncherPlatform& platform_;
+  MenuSounds* sounds_;
+  MenuHost host_;
+  MenuView view_;
+  std::vector<std::string> tracks_;
+  bool menuLoaded_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace dravo::launcher

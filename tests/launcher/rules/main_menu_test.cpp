@@ -1,0 +1,474 @@
+#include "launcher/shell/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "launcher/records/records.h"
+#include "launcher/shell/settings.h"
+#include "launcher/support/launcher_fixture.h"
+#include "shared/settings_line.h"
+
+namespace dravo::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LauncherFolder;
+
+constexpr int Left = 37, Up = 38, Right = 39, Down = 40, Tab = 9, Enter = 13, Space = 32;
+
+// A loaded menu at a given level on a scratch folder.
+struct Menu {
+  explicit Menu(int level = 0, const std::vector<std::string>& tracks = {"alpine", "desert", "summer day",
+                                                                          "frost and sun", "lakeside"})
+      : app(tracks) {
+    state.progressLevel = static_cast<int16_t>(level);
+    SaveSettings(state, app.folder);
+    auto device = std::make_unique<testing::CountingSoundDevice>(&plays);
+    sounds.Init(std::move(device), app.folder);
+    MenuHost host;
+    host.showCar = [this](int car, const fs::path& base, bool locked) {
+      shownCar = car;
+      meshBase = base;
+      previewLocked = locked;
+    };
+    host.closePreview = [this] { ++previewClosed; };
+    host.endLauncher = [this] { ++ended; };
+    menu = std::make_unique<MainMenu>(state, app.platform, &sounds, host);
+    menu->Load();
+  }
+  const MenuView& view() const { return menu->view(); }
+  std::vector<std::string> RaceIni() const {
+    auto bytes = platform::ReadFileBytes(app.folder / "race.ini");
+    if (!bytes) return {};
+    return shared::SplitSettingLines(std::string(bytes->begin(), bytes->end()));
+  }
+  std::string RaceValue(const std::string& key) const {
+    return std::string(shared::TrimSpaces(shared::FindSettingValue(RaceIni(), key).value_or("<none>")));
+  }
+
+  LauncherFolder app;
+  LauncherState state;
+  std::map<std::string, int> plays;
+  MenuSounds sounds;
+  std::unique_ptr<MainMenu> menu;
+  int shownCar = -1;
+  fs::path meshBase;
+  bool previewLocked = false;
+  int previewClosed = 0;
+  int ended = 0;
+};
+
+TEST(MainMenu, LoadsWithTheFirstTrackAndCarAndTheirRecord) {
+  Menu m;
+  EXPECT_EQ(m.menu->tracks(), (std::vector<std::string>{"alpine", "desert", "frost and sun", "lakeside", "summer day"}));
+  EXPECT_EQ(m.view().labTrack, "alpine");
+  EXPECT_EQ(m.view().labCar, "Arrow");
+  EXPECT_EQ(m.view().trackPicture.filename(), "alpine.jpg");
+  EXPECT_EQ(m.meshBase, m.app.folder / "Cars" / "Arrow");
+  auto record = ReadRecord(m.app.folder, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(m.view().labRecVal, TimeToText(record->time));
+  EXPECT_EQ(m.view().labRecName, "by " + record->name);
+  EXPECT_TRUE(m.menu->menuLoaded());
+  EXPECT_EQ(m.view().focusedTile, -1);
+  EXPECT_TRUE(m.plays.empty()) << "loading makes no sound";
+}
+
+TEST(MainMenu, LocksFollowTheProgressLevel) {
+  struct Case {
+    int level;
+    std::string track;
+    int car;
+    bool trackLocked, carLocked;
+  };
+  const Case cases[] = {
+      {0, "alpine", 0, false, false},       {0, "desert", 0, true, false},   {0, "alpine", 1, false, true},
+      {1, "desert", 1, false, true},        {2, "summer day", 1, false, false}, {2, "frost and sun", 2, true, true},
+      {3, "frost and sun", 2, false, false}, {3, "lakeside", 0, true, false}, {4, "lakeside", 2, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.track + " at level " + std::to_string(c.level));
+    Menu m(c.level);
+    m.menu->SelectTrack(m.menu->FindTrack(c.track));
+    m.menu->SelectCar(c.car);
+    EXPECT_EQ(m.view().picLocked, c.trackLocked);
+    EXPECT_EQ(m.view().carLocked, c.carLocked);
+    EXPECT_EQ(m.previewLocked, c.carLocked);
+  }
+}
+
+TEST(MainMenu, ALockedTrackOrCarIsNotRaced) {
+  for (int tile : {6, 8}) {  // next track (desert), next car (Spider)
+    Menu m(0);
+    m.menu->Activate();
+    m.menu->TileClicked(tile);
+    m.menu->TileClicked(0);
+    EXPECT_EQ(m.app.dialogs.log.back(), "message: Недоступно / ");
+    EXPECT_FALSE(fs::exists(m.app.folder / "race.ini"));
+    EXPECT_TRUE(m.app.starter.calls.empty());
+    EXPECT_EQ(m.ended, 0);
+  }
+}
+
+TEST(MainMenu, ACapitalisedTrackNameIsStillLocked) {
+  Menu m(0, {"alpine"});
+  fs::copy_file(fs::path(DRAVO_GAME_DIR) / "Maps" / "desert.race_map", m.app.folder / "Maps" / "DESERT.race_map");
+  m.menu->Load();
+  const int index = m.menu->FindTrack("desert");
+  ASSERT_GE(index, 0);
+  m.menu->SelectTrack(index);
+  EXPECT_EQ(m.view().labTrack, "DESERT");
+  EXPECT_TRUE(m.view().picLocked);
+}
+
+TEST(MainMenu, KeysMoveTheHighlightRoundTheNineTiles) {
+  struct Case {
+    const char* name;
+    int from, key, to;
+  };
+  const Case cases[] = {
+      {"Left on the first tile wraps to the last", 0, Left, 8},
+      {"Up goes back like Left", 3, Up, 2},
+      {"Right on the last tile wraps to the first", 8, Right, 0},
+      {"Down goes on like Right", 4, Down, 5},
+      {"Tab goes on like Right", 8, Tab, 0},
+      {"another key does nothing", 2, 65, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Menu m;
+    m.menu->FocusTile(c.from);
+    // The key counts from the highlighted tile, whichever tile reports it.
+    m.menu->TileKey((c.from + 4) % 9, c.key);
+    EXPECT_EQ(m.view().focusedTile, c.to);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m.view().selected[i], i == c.to);
+  }
+}
+
+TEST(MainMenu, HoveringTheHighlightedTilePlaysNoSecondSound) {
+  Menu m;
+  m.menu->TileHovered(3);
+  m.menu->TileHovered(3);
+  m.menu->TileHovered(3);
+  EXPECT_EQ(m.plays["Move.wav"], 1);
+  m.menu->TileHovered(4);
+  EXPECT_EQ(m.plays["Move.wav"], 2);
+  EXPECT_EQ(m.view().labMsg[0], "Are you sure?");
+  EXPECT_EQ(m.view().labMsg[1], "");
+}
+
+TEST(MainMenu, HintLinesFollowTheFocusedTile) {
+  Menu m;
+  for (int tile = 0; tile < 9; ++tile) {
+    m.menu->FocusTile(tile);
+    EXPECT_EQ(m.view().labMsg[0], TileHints[tile].line1);
+    EXPECT_EQ(m.view().labMsg[1], TileHints[tile].line2);
+  }
+  m.menu->FocusTile(1);
+  EXPECT_EQ(m.view().labMsg[0], "Race and win");
+  EXPECT_EQ(m.view().labMsg[1], "next bonus");
+}
+
+TEST(MainMenu, ArrowsWrapRoundTheCarsAndTheTracks) {
+  Menu m(4);
+  m.menu->TileClicked(7);
+  EXPECT_EQ(m.view().labCar, "Vulcan");
+  m.menu->TileClicked(8);
+  EXPECT_EQ(m.view().labCar, "Arrow");
+  m.menu->TileClicked(5);
+  EXPECT_EQ(m.view().labTrack, "summer day");
+  m.menu->TileClicked(6);
+  EXPECT_EQ(m.view().labTrack, "alpine");
+  EXPECT_EQ(m.plays["Click.wav"], 4);
+}
+
+TEST(MainMenu, TheTaskAtLevelTwoIsSpiderOnSummerDayForFourLaps) {
+  Menu m(2);
+  m.menu->Activate();
+  m.app.dialogs.taskAnswers = {false};  // look, then cancel
+  m.menu->TileClicked(1);
+  EXPECT_EQ(m.view().labCar, "Spider");
+  EXPECT_EQ(m.view().labTrack, "summer day");
+  EXPECT_EQ(m.app.dialogs.log.back(), "task: summer day / Spider / Laps: 4, time to beat: 3:50.00");
+  EXPECT_FALSE(m.state.taskMode);
+  EXPECT_TRUE(m.app.starter.calls.empty());
+
+  m.menu->TileClicked(1);  // accepted this time
+  EXPECT_EQ(m.RaceValue("LapCount"), "4");
+  EXPECT_EQ(m.RaceValue("ControlTime"), "58880");
+  EXPECT_EQ(m.RaceValue("MapFileName"), "\\maps\\summer day.race_map");
+  ASSERT_EQ(m.app.starter.calls.size(), 1u);
+  EXPECT_EQ(m.app.starter.calls[0].program, m.app.folder / platform::ProgramFileName("race"));
+  EXPECT_EQ(m.ended, 1);
+  EXPECT_EQ(m.previewClosed, 1);
+}
+
+TEST(MainMenu, AnArrowAfterTheTaskLeavesTaskModeSoTileZeroIsAFreeRace) {
+  Menu m(2);
+  m.app.dialogs.taskAnswers = {false};
+  m.menu->SetTaskMode(true);
+  EXPECT_TRUE(m.state.taskMode);
+  m.menu->TileClicked(6);
+  m.menu->TileClicked(5);
+  EXPECT_FALSE(m.state.taskMode);
+  m.menu->TileClicked(0);
+  EXPECT_EQ(m.RaceValue("LapCount"), "-1");
+}
+
+TEST(MainMenu, TheLevelZeroTaskLineReadsAsTheGameWritesIt) {
+  Menu m(0);
+  m.app.dialogs.taskAnswers = {false};
+  m.menu->TileClicked(1);
+  EXPECT_EQ(m.app.dialogs.log.back(), "task: alpine / Arrow / Laps: 2, time to beat: 2:00.00");
+}
+
+TEST(MainMenu, DeletingResultsAtLevelFourStartsOverOnAlpineWithTheArrow) {
+  Menu m(4);
+  m.menu->Activate();
+  EXPECT_TRUE(m.view().labEditorVisible);
+  m.menu->SelectTrack(m.menu->FindTrack("lakeside"));
+  m.menu->SelectCar(2);
+  m.app.dialogs.bonusAnswers = {true};
+  m.menu->TileClicked(1);
+  EXPECT_EQ(m.app.dialogs.log.back(), "bonus");
+  EXPECT_EQ(m.state.progressLevel, 0);
+  EXPECT_EQ(m.view().labTrack, "alpine");
+  EXPECT_EQ(m.view().labCar, "Arrow");
+  EXPECT_FALSE(m.view().labEditorVisible);
+  EXPECT_FALSE(m.state.taskMode);
+  LauncherState reread;
+  LoadSettings(reread, m.app.folder);
+  EXPECT_EQ(reread.progressLevel, 0);
+}
+
+TEST(MainMenu, LeavingTheBonusDialogWithCancelKeepsLevelFour) {
+  Menu m(4);
+  m.app.dialogs.bonusAnswers = {false};
+  m.menu->TileClicked(1);
+  EXPECT_EQ(m.state.progressLevel, 4);
+  EXPECT_TRUE(m.view().labEditorVisible);
+  EXPECT_TRUE(m.app.starter.calls.empty());
+}
+
+TEST(MainMenu, OtherTilesOpenTheirScreensOrQuit) {
+  Menu m;
+  m.menu->TileClicked(2);
+  m.menu->TileClicked(3);
+  EXPECT_EQ(m.app.dialogs.log, (std::vector<std::string>{"options", "about"}));
+  m.menu->TileClicked(4);
+  EXPECT_EQ(m.ended, 1);
+  EXPECT_EQ(m.previewClosed, 1);
+  EXPECT_TRUE(m.app.starter.calls.empty());
+}
+
+TEST(MainMenu, EnterActivatesTheHighlightedTile) {
+  Menu m;
+  m.menu->FocusTile(2);
+  m.menu->TileKey(2, Enter);
+  m.menu->FocusTile(3);
+  m.menu->TileKey(0, Space);
+  EXPECT_EQ(m.app.dialogs.log, (std::vector<std::string>{"options", "about"}));
+}
+
+TEST(MainMenu, AnEmptyMapsFolderStillOpensAndRacesAreUnavailable) {
+  Menu m(0, {});
+  EXPECT_TRUE(m.menu->tracks().empty());
+  EXPECT_EQ(m.view().labTrack, "");
+  EXPECT_TRUE(m.view().picLocked);
+  m.menu->TileClicked(5);
+  m.menu->TileClicked(6);
+  m.menu->TileClicked(0);
+  EXPECT_EQ(m.app.dialogs.log.back(), "message: Недоступно / ");
+  m.menu->TileClicked(1);
+  EXPECT_EQ(m.app.dialogs.log.back(), "message: Недоступно / ");
+  EXPECT_TRUE(m.app.starter.calls.empty());
+}
+
+TEST(MainMenu, ALevelWhoseTaskTrackIsMissingOffersNoTask) {
+  Menu m(1, {"alpine", "summer day"});
+  m.menu->TileClicked(1);
+  EXPECT_EQ(m.app.dialogs.log.back(), "message: Недоступно / ");
+  EXPECT_FALSE(m.state.taskMode);
+  EXPECT_TRUE(m.app.starter.calls.empty());
+}
+
+TEST(MainMenu, TheFreeRaceHandsOverTheShownTrackCarAndRecord) {
+  Menu m(0);
+  m.menu->TileClicked(0);
+  auto record = ReadRecord(m.app.folder, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(m.RaceValue("MapFileName"), "\\maps\\alpine.race_map");
+  EXPECT_EQ(m.RaceValue("CarFileName"), "\\cars\\arrow.x");
+  EXPECT_EQ(m.RaceValue("Record"), std::to_string(record->time));
+  EXPECT_EQ(m.RaceValue("ControlTime"), std::to_string(record->time));
+  EXPECT_EQ(m.RaceValue("LapCount"), "-1");
+  EXPECT_EQ(m.ended, 1);
+}
+
+TEST(MainMenu, ARaceThatCannotStartLeavesNoSettingsBehind) {
+  Menu m(0);
+  m.app.starter.succeed = false;
+  m.menu->TileClicked(0);
+  EXPECT_FALSE(fs::exists(m.app.folder / "race.ini"));
+  EXPECT_EQ(m.app.dialogs.log.back().rfind("message: Cannot start the race", 0), 0u);
+}
+
+TEST(MainMenu, TheLinksOpenTheWebPageAndTheTrackEditor) {
+  Menu m(4);
+  m.menu->WebLinkClicked();
+  EXPECT_EQ(m.app.urls, (std::vector<std::string>{MakerWebAddress}));
+
+  m.menu->EditorClicked();
+  EXPECT_EQ(m.app.dialogs.log.back(), "message: Track editor / is not installed");
+  EXPECT_TRUE(m.app.starter.calls.empty());
+
+  platform::WriteFileBytes(m.app.folder / platform::ProgramFileName("te"), {'#', '!'});
+  m.menu->EditorClicked();
+  ASSERT_EQ(m.app.starter.calls.size(), 1u);
+  EXPECT_EQ(m.app.starter.calls[0].program, m.app.folder / platform::ProgramFileName("te"));
+  EXPECT_EQ(m.app.starter.calls[0].argument, " 45296.5");
+  EXPECT_EQ(m.ended, 0) << "the launcher keeps running beside the editor";
+}
+
+// Return from a race.
+
+TEST(RaceResult, AStartUpFailureIsReportedAndEndsTheLauncher) {
+  struct Case {
+    int16_t stage;
+    std::string message;
+  };
+  const Case cases[] = {
+      {1, "message: Error / Configuratio"},
+      {2, "message: Error / Intit Direct3D"},
+      {4, "message: UNS Error 4 / "},
+      {7, "message: Error / File track is corrupted"},
+      {99, "message: UNS Error 99 / "},
+      {-3, "message: UNS Error-3 / "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stage);
+    Menu m(0);
+    m.app.WriteResult(c.stage, 1, 0, -1, "\\maps\\alpine.race_map");
+    m.menu->Activate();
+    EXPECT_EQ(m.app.dialogs.log, std::vector<std::string>{c.message});
+    EXPECT_FALSE(fs::exists(m.app.folder / "race.ini"));
+    EXPECT_EQ(m.ended, 1);
+  }
+}
+
+TEST(RaceResult, SettingsTheRaceNeverReadAreReportedOnceAndRemoved) {
+  Menu m(0);
+  platform::WriteFileBytes(m.app.folder / "race.ini", {'D', 'r', 'a', 'v', 'o', ',', ' ', '1'});
+  m.menu->Activate();
+  EXPECT_EQ(m.app.dialogs.log, std::vector<std::string>{"message: UNS Error 29252 / "});
+  EXPECT_FALSE(fs::exists(m.app.folder / "race.ini"));
+}
+
+TEST(RaceResult, NoResultOrAnEmptyOneDoesNothing) {
+  for (bool empty : {false, true}) {
+    Menu m(0);
+    if (empty) platform::WriteFileBytes(m.app.folder / "race.ini", {});
+    const auto kesh = m.app.Bytes(m.app.folder / "Kesh.ini");
+    m.menu->Activate();
+    EXPECT_TRUE(m.app.dialogs.log.empty());
+    EXPECT_EQ(m.ended, 0);
+    EXPECT_EQ(m.view().focusedTile, 0);
+    EXPECT_EQ(m.app.Bytes(m.app.folder / "Kesh.ini"), kesh);
+  }
+}
+
+TEST(RaceResult, ATaskWonByOneTickRaisesTheLevelAndATieDoesNot) {
+  struct Case {
+    int32_t total;
+    std::vector<std::string> log;
+    int level;
+  };
+  const Case cases[] = {
+      {30719, {"result: 1:59.99 / 2:00.00", "message: Good race, / new track available"}, 1},
+      {30720, {"result: 2:00.00 / 2:00.00"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    Menu m(0);
+    m.app.WriteResult(0, 1, 153344, c.total, "\\maps\\alpine.race_map");
+    m.menu->Activate();
+    EXPECT_EQ(m.app.dialogs.log, c.log);
+    EXPECT_EQ(m.state.progressLevel, c.level);
+    LauncherState reread;
+    LoadSettings(reread, m.app.folder);
+    EXPECT_EQ(reread.progressLevel, c.level) << "the level is stored";
+    EXPECT_FALSE(fs::exists(m.app.folder / "race.ini"));
+    EXPECT_TRUE(m.view().enabled);
+  }
+}
+
+TEST(RaceResult, TheLastTaskOpensTheTrackEditor) {
+  Menu m(3);
+  m.app.WriteResult(0, 3, 153344, 57599, "\\maps\\frost and sun.race_map");
+  m.menu->Activate();
+  EXPECT_EQ(m.app.dialogs.log.back(), "message: Good race, / BIG BONUSE: TRACK EDIT");
+  EXPECT_EQ(m.state.progressLevel, 4);
+  EXPECT_TRUE(m.view().labEditorVisible);
+}
+
+TEST(RaceResult, AFasterFreeLapAsksANameAndStoresTheRecordForThatCarOnly) {
+  Menu m(0);
+  auto before = m.app.Bytes(m.app.Track("alpine"));
+  auto record = ReadRecord(m.app.folder, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(record);
+  m.app.dialogs.names = {"Ada"};
+  m.app.WriteResult(0, 1, record->time - 1, -1, "\\maps\\alpine.race_map");
+  m.menu->Activate();
+  EXPECT_EQ(m.app.dialogs.log, std::vector<std::string>{"name"}) << "no result dialog after a free race";
+  auto after = m.app.Bytes(m.app.Track("alpine"));
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    if (i < 20 || i >= 36) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+  auto now = ReadRecord(m.app.folder, "\\Maps\\alpine.race_map", 1);
+  EXPECT_EQ(now->name, "Ada");
+  EXPECT_EQ(now->time, record->time - 1);
+  EXPECT_EQ(m.view().labRecName, "by Ada");
+}
+
+TEST(RaceResult, TheMenuReturnsToTheRacedTrackAndCar) {
+  Menu m(4);
+  m.app.WriteResult(0, 2, 153344, -1, "\\maps\\lakeside.race_map");
+  m.menu->Activate();
+  EXPECT_EQ(m.view().labTrack, "lakeside");
+  EXPECT_EQ(m.view().labCar, "Spider");
+  EXPECT_EQ(m.shownCar, 1);
+}
+
+TEST(RaceResult, AForeignBlockIsIgnoredWholly) {
+  Menu m(0);
+  m.app.WriteResult(0, 1, 1, 100, "\\maps\\alpine.race_map", "NotTheBlock");
+  fs::remove(m.app.folder / "Kesh.ini");
+  m.menu->Activate();
+  EXPECT_TRUE(m.app.dialogs.log.empty());
+  EXPECT_EQ(m.state.progressLevel, 0);
+  EXPECT_FALSE(fs::exists(m.app.folder / "Kesh.ini")) << "nothing saved";
+}
+
+TEST(RaceResult, ATrackPathOutsideMapsSkipsOnlyTheRecordStep) {
+  for (std::string path : {"\\..\\maps\\alpine.race_map", "\\maps\\gone away.race_map"}) {
+    SCOPED_TRACE(path);
+    Menu m(0);
+    m.app.WriteResult(0, 1, 1, 30000, path, "BestTime", 0);
+    m.menu->Activate();
+    EXPECT_EQ(m.app.dialogs.log,
+              (std::vector<std::string>{"result: 1:57.18 / 2:00.00", "message: Good race, / new track available"}));
+    EXPECT_EQ(m.state.progressLevel, 1);
+  }
+}
+
+TEST(RaceResult, APositiveTimeAtTheLastLevelShowsTheTimeAlone) {
+  Menu m(4);
+  m.app.WriteResult(0, 1, 153344, 40000, "\\maps\\alpine.race_map");
+  m.menu->Activate();
+  EXPECT_EQ(m.app.dialogs.log, std::vector<std::string>{"result: 2:36.25 / "});
+  EXPECT_EQ(m.state.progressLevel, 4);
+}
+
+}  // namespace
+}  // namespace dravo::launcher
