@@ -17,14 +17,17 @@ struct TrackRecord {
 
 // `trackPath` is relative to the application folder and may start with "\"
 // ("\Maps\alpine.race_map"), any letter case. Car 1..3. nullopt when the file
-// cannot be read or is too short to hold the record area.
+// cannot be read or is too short to hold the record area, and for a path that
+// is not a track of Maps\ (see IsTrackPathInsideMaps).
 std::optional<TrackRecord> ReadRecord(const std::filesystem::path& appFolder, std::string_view trackPath,
                                       int car);
 
 // When `lapTime` is smaller than the stored record of `car`, asks for the
 // holder's name with `askName`, stores it in `recordHolder` and rewrites only
-// that car's 16 bytes of the track file in place. Otherwise `recordHolder`
-// gets the stored name. Returns true when the record was rewritten.
+// that car's 16 bytes of the track file in place, flushed to the disk.
+// Otherwise `recordHolder` gets the stored name. Returns true when the record
+// was rewritten; false when it was not faster, or the track file could not be
+// read or written (a path outside Maps\ is never read nor written).
 bool UpdateRecord(const std::filesystem::path& appFolder, std::string_view trackPath, int car, int32_t lapTime,
                   const std::function<std::string()>& askName, std::string& recordHolder);
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,22 @@
 namespace dravo::launcher {
 
 inline constexpr std::string_view KeshIniFileName = "Kesh.ini";
+
+// The progress level is not stored as itself: DravoLevel =
+// ((level + DravoLevelAddend) * p * h) + DravoLevelAddend, with p the length
+// of the application folder's path and h the hand-brake key code written in
+// the same file. A level edited by hand, or a file carried to a folder whose
+// path has another length, reads back as 0.
+inline constexpr int32_t DravoLevelAddend = 1009;
+
+// Length in characters of the application folder's path (a trailing
+// separator not counted).
+size_t FolderPathLength(const std::filesystem::path& appFolder);
+// The stored form of `level` (0..4).
+int32_t DisguiseLevel(int level, size_t folderPathLength, uint8_t handBrakeKey);
+// The level a stored DravoLevel stands for: 1..4, or 0 for anything else.
+// nullopt when it cannot be decoded at all (hand-brake code 0).
+std::optional<int> UndisguiseLevel(int32_t stored, size_t folderPathLength, uint8_t handBrakeKey);
 
 // The value of the first line of `lines` matching `key` (any letter case),
 // parsed as a plain number; 0 when no line matches.
@@ -34,10 +51,16 @@ std::string KeshIniText(const LauncherState& state, size_t folderPathLength);
 // False when it could not be written; the old file is then untouched.
 bool SaveSettings(const LauncherState& state, const std::filesystem::path& appFolder);
 
+// The settings form of race.ini as WriteRaceSettings writes it; nullopt in
+// task mode at a level without a task (4).
+std::optional<std::string> RaceSettingsText(const LauncherState& state, const std::filesystem::path& appFolder,
+                                            const std::string& trackName, int secondsOfDay);
+
 // Writes the settings form of race.ini for the race on `trackName` (the
 // shown track) with the shown car, stamped with `secondsOfDay` (UTC second
 // of the day). The record to beat is read from the track file. Written
-// safely like Kesh.ini; false when it could not be written.
+// safely like Kesh.ini; false when it could not be written (the race must
+// then not be started).
 bool WriteRaceSettings(const LauncherState& state, const std::filesystem::path& appFolder,
                        const std::string& trackName, int secondsOfDay);
 

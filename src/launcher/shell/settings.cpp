@@ -1,0 +1,192 @@
+#include "launcher/shell/settings.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "launcher/records/records.h"
+#include "platform/files.h"
+#include "shared/race_ini.h"
+#include "shared/settings_line.h"
+
+namespace dravo::launcher {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Screen sizes of the resolution slider 0..5.
+constexpr std::array<int, 6> ScreenWidths = {640, 800, 1024, 1280, 1280, 1600};
+constexpr std::array<int, 6> ScreenHeights = {480, 600, 768, 960, 1024, 1200};
+
+// Kesh.ini keys of the nine key codes, in the order of LauncherState::keyCodes.
+constexpr std::array<const char*, 9> KeshKeyNames = {"KeyAcsel",   "KeyBreak",    "KeyLeft",
+                                                     "KeyRight",   "KeyHandBreak", "KeyGearUp",
+                                                     "KeyGearDown", "KeyCameraPos", "KeyScreen"};
+constexpr size_t HandBrakeKey = 4;
+
+int ScreenSize(const std::array<int, 6>& sizes, int slider) {
+  return slider >= 0 && slider < static_cast<int>(sizes.size()) ? sizes[static_cast<size_t>(slider)] : 0;
+}
+
+// The application folder's Kesh.ini, found in any letter case.
+std::optional<fs::path> KeshIniPath(const fs::path& appFolder) {
+  return platform::ResolveGamePath(appFolder, KeshIniFileName);
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+size_t FolderPathLength(const fs::path& appFolder) {
+  std::string text = appFolder.string();
+  while (text.size() > 1 && (text.back() == '/' || text.back() == '\\')) text.pop_back();
+  // Characters, not bytes: continuation bytes of UTF-8 sequences do not count.
+  size_t length = 0;
+  for (char ch : text)
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++length;
+  return length;
+}
+
+int32_t DisguiseLevel(int level, size_t folderPathLength, uint8_t handBrakeKey) {
+  // A real folder path is far too short for this to leave 32 bits; should one
+  // ever be that long, the addend alone is stored, which reads back as level 0.
+  const int64_t value =
+      (int64_t{level} + DravoLevelAddend) * static_cast<int64_t>(folderPathLength) * handBrakeKey + DravoLevelAddend;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+    return DravoLevelAddend;
+  return static_cast<int32_t>(value);
+}
+
+std::optional<int> UndisguiseLevel(int32_t stored, size_t folderPathLength, uint8_t handBrakeKey) {
+  if (handBrakeKey == 0 || folderPathLength == 0) return std::nullopt;
+  const double x = ((static_cast<double>(stored) - DravoLevelAddend) / handBrakeKey) /
+                       static_cast<double>(folderPathLength) -
+                   DravoLevelAddend;
+  for (int level = 1; level <= 4; ++level)
+    if (x == level) return level;
+  return 0;
+}
+
+double ReadIniValue(const std::vector<std::string>& lines, std::string_view key) {
+  auto value = shared::FindSettingValue(lines, key);
+  return value ? shared::ParsePlainNumber(*value) : 0.0;
+}
+
+bool LoadSettings(LauncherState& state, const fs::path& appFolder) {
+  auto path = KeshIniPath(appFolder);
+  auto bytes = path ? platform::ReadFileBytes(*path) : std::nullopt;
+  if (!bytes) return false;
+  const std::vector<std::string> lines =
+      shared::SplitSettingLines(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  auto readInt32 = [&](std::string_view key) { return shared::ToIntegerType<int32_t>(ReadIniValue(lines, key)); };
+  OptionSliders& o = state.options;
+
+  // Each value is taken as soon as it is read: a bad line ends loading there.
+  auto height = readInt32("ScreenHeight");
+  if (!height) return false;
+  int resolution = 0;
+  for (size_t r = 1; r < ScreenHeights.size(); ++r)
+    if (*height == ScreenHeights[r]) resolution = static_cast<int>(r);
+  o.Set(Option::Screen, resolution);
+
+  auto bpp = readInt32("ScreenBPP");
+  if (!bpp) return false;
+  o.Set(Option::BPP, *bpp == 16 ? 0 : 1);
+
+  struct Plain {
+    const char* key;
+    Option option;
+    int divisor, offset;  // slider = value / divisor + offset
+  };
+  for (const Plain& p : {Plain{"HardwareTL", Option::TL, 1, 0}, Plain{"Detail", Option::Det, 1, 0},
+                         Plain{"Volume", Option::Vol, 10, 0}, Plain{"Gear", Option::Gear, 1, 0},
+                         Plain{"Sens", Option::Sens, 1, -1}}) {
+    auto value = readInt32(p.key);
+    if (!value) return false;
+    const int64_t slider = int64_t{*value} / p.divisor + p.offset;
+    o.Set(p.option, static_cast<int>(std::clamp<int64_t>(slider, -1, 1000)));  // the slider limits it
+  }
+
+  for (size_t k = 0; k < KeshKeyNames.size(); ++k) {
+    auto code = shared::ToIntegerType<uint8_t>(ReadIniValue(lines, KeshKeyNames[k]));
+    if (!code) return false;
+    state.keyCodes[k] = *code;
+  }
+
+  auto stored = readInt32("DravoLevel");
+  if (!stored) return false;
+  auto level = UndisguiseLevel(*stored, FolderPathLength(appFolder), state.keyCodes[HandBrakeKey]);
+  if (!level) return false;
+  state.progressLevel = static_cast<int16_t>(*level);
+  return true;
+}
+
+std::string KeshIniText(const LauncherState& state, size_t folderPathLength) {
+  const OptionSliders& o = state.options;
+  std::string text;
+  auto line = [&](std::string_view key, int64_t value) {
+    text.append(key).append(",").append(shared::PrintNumberField(value)).append("\r\n");
+  };
+  line("ScreenHeight", ScreenSize(ScreenHeights, o.Get(Option::Screen)));
+  line("ScreenBPP", o.Get(Option::BPP) == 0 ? 16 : 32);
+  line("HardwareTL", o.Get(Option::TL));
+  line("Detail", o.Get(Option::Det));
+  line("Volume", o.Get(Option::Vol) * 10);
+  line("Gear", o.Get(Option::Gear));
+  line("Sens", o.Get(Option::Sens) + 1);
+  for (size_t k = 0; k < KeshKeyNames.size(); ++k) line(KeshKeyNames[k], state.keyCodes[k]);
+  line("DravoLevel", DisguiseLevel(state.progressLevel, folderPathLength, state.keyCodes[HandBrakeKey]));
+  return text;
+}
+
+bool SaveSettings(const LauncherState& state, const fs::path& appFolder) {
+  auto path = KeshIniPath(appFolder);
+  if (!path) return false;
+  return platform::WriteFileAtomically(*path, Bytes(KeshIniText(state, FolderPathLength(appFolder))));
+}
+
+std::optional<std::string> RaceSettingsText(const LauncherState& state, const fs::path& appFolder,
+                                            const std::string& trackName, int secondsOfDay) {
+  const OptionSliders& o = state.options;
+  shared::RaceIniValues v;
+  v.trackName = trackName;
+  auto record = ReadRecord(appFolder, "\\Maps\\" + trackName + ".race_map", state.selectedCar + 1);
+  v.record = record ? record->time : TimeCap;
+  if (state.taskMode) {
+    // Only levels 0..3 have a task; at level 4 every task is won.
+    if (state.progressLevel < 0 || state.progressLevel >= static_cast<int>(state.controlTimes.size()))
+      return std::nullopt;
+    v.controlTime = state.controlTimes[static_cast<size_t>(state.progressLevel)];
+    v.lapCount = state.progressLevel + 2;
+  } else {
+    v.controlTime = v.record;
+    v.lapCount = -1;
+  }
+  v.carName = state.carName;
+  v.screenWidth = ScreenSize(ScreenWidths, o.Get(Option::Screen));
+  v.screenHeight = ScreenSize(ScreenHeights, o.Get(Option::Screen));
+  v.setupPanel = v.screenWidth == 640 ? 1 : 0;
+  v.bpp = o.Get(Option::BPP) == 0 ? 16 : 32;
+  v.detailWorld = v.detailSky = o.Get(Option::Det);
+  v.hardwareTL = o.Get(Option::TL);
+  v.keyCodes = state.keyCodes;
+  v.carType = state.selectedCar + 1;
+  v.autoGear = 1 - o.Get(Option::Gear);
+  v.sens = shared::SensitivityForSlider(o.Get(Option::Sens));
+  v.soundVol = o.Get(Option::Vol) * 10;
+  return shared::FormatRaceIni(v, secondsOfDay);
+}
+
+bool WriteRaceSettings(const LauncherState& state, const fs::path& appFolder, const std::string& trackName,
+                       int secondsOfDay) {
+  auto text = RaceSettingsText(state, appFolder, trackName, secondsOfDay);
+  if (!text) return false;
+  auto path = platform::ResolveGamePath(appFolder, shared::RaceIniFileName);
+  if (!path) return false;
+  return platform::WriteFileAtomically(*path, Bytes(*text));
+}
+
+}  // namespace dravo::launcher

@@ -1,0 +1,273 @@
+// Kesh.ini: what the launcher writes, what it takes back, and what survives a
+// bad file or a failed write.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "launcher/launcher.h"
+#include "launcher/shell/settings.h"
+#include "platform/files.h"
+
+namespace dravo::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeshFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/dravo_kesh_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root_ = name;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  void WriteKesh(const std::string& text, const fs::path& folder = {}) {
+    std::ofstream(folder.empty() ? root_ / "Kesh.ini" : folder / "Kesh.ini", std::ios::binary) << text;
+  }
+  std::string ReadKesh(const fs::path& folder = {}) {
+    std::ifstream in(folder.empty() ? root_ / "Kesh.ini" : folder / "Kesh.ini", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  fs::path root_;
+};
+
+// A state far from the defaults in every value.
+LauncherState PlayedState(int level) {
+  LauncherState s;
+  s.options.value = {4, 0, 0, 0, 7, 1, 0};
+  s.keyCodes = {87, 83, 65, 68, 17, 81, 69, 86, 44};
+  s.progressLevel = static_cast<int16_t>(level);
+  return s;
+}
+
+TEST_F(KeshFolder, SaveThenLoadGivesBackOptionsKeysAndEveryLevel) {
+  for (int level = 0; level <= 4; ++level) {
+    SCOPED_TRACE(level);
+    const LauncherState saved = PlayedState(level);
+    ASSERT_TRUE(SaveSettings(saved, root_));
+    LauncherState loaded;
+    loaded.progressLevel = 3;  // a level 0 on the file must come back as 0, too
+    EXPECT_TRUE(LoadSettings(loaded, root_));
+    EXPECT_EQ(loaded.options.value, saved.options.value);
+    EXPECT_EQ(loaded.keyCodes, saved.keyCodes);
+    EXPECT_EQ(loaded.progressLevel, level);
+  }
+}
+
+TEST_F(KeshFolder, WritesTheSeventeenLinesInTheirExactForm) {
+  LauncherState s;
+  s.options.value = {2, 1, 1, 0, 3, 1, 4};
+  s.keyCodes = {38, 40, 37, 39, 32, 65, 90, 67, 123};
+  s.progressLevel = 2;
+  // DravoLevel = ((2 + 1009) * 20 * 32) + 1009 for a 20-character folder path.
+  EXPECT_EQ(KeshIniText(s, 20),
+            "ScreenHeight, 768 \r\n"
+            "ScreenBPP, 32 \r\n"
+            "HardwareTL, 1 \r\n"
+            "Detail, 0 \r\n"
+            "Volume, 30 \r\n"
+            "Gear, 1 \r\n"
+            "Sens, 5 \r\n"
+            "KeyAcsel, 38 \r\n"
+            "KeyBreak, 40 \r\n"
+            "KeyLeft, 37 \r\n"
+            "KeyRight, 39 \r\n"
+            "KeyHandBreak, 32 \r\n"
+            "KeyGearUp, 65 \r\n"
+            "KeyGearDown, 90 \r\n"
+            "KeyCameraPos, 67 \r\n"
+            "KeyScreen, 123 \r\n"
+            "DravoLevel, 648049 \r\n");
+}
+
+TEST_F(KeshFolder, SavedFileIsTheTextForThisFolder) {
+  const LauncherState s = PlayedState(3);
+  ASSERT_TRUE(SaveSettings(s, root_));
+  EXPECT_EQ(ReadKesh(), KeshIniText(s, root_.string().size()));
+}
+
+TEST_F(KeshFolder, ScreenHeightChoosesTheResolution) {
+  const struct {
+    const char* line;
+    int resolution;
+  } cases[] = {
+      {"ScreenHeight, 480", 0}, {"ScreenHeight, 1000", 0}, {"ScreenHeight, 600", 1},
+      {"ScreenHeight, 768", 2}, {"screenheight,960", 3},   {"SCREENHEIGHT, 1024 ", 4},
+      {"ScreenHeight, 1200", 5}, {"", 0},  // missing key
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteKesh(std::string(c.line) + "\r\n");
+    LauncherState s;
+    LoadSettings(s, root_);
+    EXPECT_EQ(s.options.Get(Option::Screen), c.resolution);
+  }
+}
+
+TEST_F(KeshFolder, MissingKeysReadAsZeroAndTheSlidersLimitThem) {
+  WriteKesh("Volume, 57\r\n");
+  LauncherState s;
+  // Without a hand-brake key the level cannot be decoded: loading ends there.
+  EXPECT_FALSE(LoadSettings(s, root_));
+  EXPECT_EQ(s.options.Get(Option::Screen), 0);  // 640 x 480
+  EXPECT_EQ(s.options.Get(Option::BPP), 1);     // anything but 16 is 32 bit
+  EXPECT_EQ(s.options.Get(Option::TL), 0);
+  EXPECT_EQ(s.options.Get(Option::Vol), 5);    // 57 / 10, truncated
+  EXPECT_EQ(s.options.Get(Option::Sens), 0);   // -1, limited
+  EXPECT_EQ(s.keyCodes, (std::array<uint8_t, 9>{}));
+  EXPECT_EQ(s.progressLevel, 0);
+}
+
+TEST_F(KeshFolder, VolumeFiftySevenLoadsAsFiveAndIsSavedAsFifty) {
+  WriteKesh("Volume, 57\r\nKeyHandBreak, 32\r\n");
+  LauncherState s;
+  LoadSettings(s, root_);
+  ASSERT_TRUE(SaveSettings(s, root_));
+  EXPECT_NE(ReadKesh().find("\r\nVolume, 50 \r\n"), std::string::npos) << ReadKesh();
+}
+
+TEST_F(KeshFolder, ChangingTheHandBrakeKeyKeepsTheLevel) {
+  LauncherState s = PlayedState(3);
+  ASSERT_TRUE(SaveSettings(s, root_));
+  ASSERT_TRUE(LoadSettings(s, root_));
+  s.keyCodes[4] = 66;  // the player binds B as hand brake in the options
+  ASSERT_TRUE(SaveSettings(s, root_));
+  LauncherState loaded;
+  ASSERT_TRUE(LoadSettings(loaded, root_));
+  EXPECT_EQ(loaded.keyCodes[4], 66);
+  EXPECT_EQ(loaded.progressLevel, 3);
+}
+
+TEST_F(KeshFolder, ACopyInAFolderWithAnotherPathLengthLoadsLevelZero) {
+  ASSERT_TRUE(SaveSettings(PlayedState(4), root_));
+  const fs::path other = root_ / "another_install";
+  fs::create_directories(other);
+  WriteKesh(ReadKesh(), other);
+  LauncherState s;
+  EXPECT_TRUE(LoadSettings(s, other));
+  EXPECT_EQ(s.progressLevel, 0);
+  EXPECT_EQ(s.keyCodes, PlayedState(4).keyCodes);  // everything else is taken
+}
+
+TEST_F(KeshFolder, TheSameFolderWrittenWithATrailingSeparatorKeepsTheLevel) {
+  ASSERT_TRUE(SaveSettings(PlayedState(2), root_ / ""));
+  LauncherState s;
+  ASSERT_TRUE(LoadSettings(s, root_));
+  EXPECT_EQ(s.progressLevel, 2);
+}
+
+TEST_F(KeshFolder, WithoutAHandBrakeKeyTheLevelCannotBeKept) {
+  LauncherState saved = PlayedState(3);
+  saved.keyCodes[4] = 0;
+  ASSERT_TRUE(SaveSettings(saved, root_));
+  LauncherState loaded;
+  // The level cannot be decoded: loading ends at that line, the rest is in.
+  EXPECT_FALSE(LoadSettings(loaded, root_));
+  EXPECT_EQ(loaded.progressLevel, 0);
+  EXPECT_EQ(loaded.keyCodes, saved.keyCodes);
+  EXPECT_EQ(loaded.options.value, saved.options.value);
+}
+
+TEST_F(KeshFolder, AHandEditedLevelReadsAsZero) {
+  for (const char* level : {"2", "1009", "-5", "junk", "648049.5"}) {
+    SCOPED_TRACE(level);
+    WriteKesh(std::string("KeyHandBreak, 32\r\nDravoLevel, ") + level + "\r\n");
+    LauncherState s;
+    s.progressLevel = 4;
+    EXPECT_TRUE(LoadSettings(s, root_));
+    EXPECT_EQ(s.progressLevel, 0);
+  }
+}
+
+TEST_F(KeshFolder, MissingFileKeepsTheDesignValuesAndTheDefaultKeys) {
+  LauncherState s;
+  EXPECT_FALSE(LoadSettings(s, root_));
+  EXPECT_EQ(s.options.value, OptionSliders{}.value);
+  EXPECT_EQ(s.keyCodes, DefaultKeyCodes);
+  EXPECT_EQ(s.progressLevel, 0);
+  // A first start can store its level: the default hand brake is not 0.
+  s.progressLevel = 1;
+  ASSERT_TRUE(SaveSettings(s, root_));
+  LauncherState again;
+  ASSERT_TRUE(LoadSettings(again, root_));
+  EXPECT_EQ(again.progressLevel, 1);
+}
+
+TEST_F(KeshFolder, AFolderWhereKeshIniShouldBeIsAnUnreadableFile) {
+  fs::create_directories(root_ / "Kesh.ini");
+  LauncherState s;
+  EXPECT_FALSE(LoadSettings(s, root_));
+  EXPECT_EQ(s.keyCodes, DefaultKeyCodes);
+  EXPECT_EQ(s.options.value, OptionSliders{}.value);
+}
+
+TEST_F(KeshFolder, AValueThatDoesNotFitEndsLoadingAtItsLine) {
+  LauncherState full = PlayedState(2);
+  ASSERT_TRUE(SaveSettings(full, root_));
+  std::string text = ReadKesh();
+  const std::string bad = "KeyLeft, 300 ";
+  const size_t at = text.find("KeyLeft, 65 ");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 12, bad);
+  WriteKesh(text);
+
+  LauncherState s;
+  s.progressLevel = 1;
+  EXPECT_FALSE(LoadSettings(s, root_));
+  EXPECT_EQ(s.options.value, full.options.value);  // read before the bad line
+  EXPECT_EQ(s.keyCodes[0], 87);
+  EXPECT_EQ(s.keyCodes[1], 83);
+  for (size_t k = 2; k < 9; ++k) EXPECT_EQ(s.keyCodes[k], DefaultKeyCodes[k]) << k;  // not reached
+  EXPECT_EQ(s.progressLevel, 1);
+}
+
+TEST_F(KeshFolder, AnOptionThatDoesNotFitEndsLoadingAtItsLine) {
+  WriteKesh("ScreenHeight, 1024\r\nScreenBPP, 16\r\nHardwareTL, 0\r\nDetail, 1e30\r\nVolume, 90\r\n");
+  LauncherState s;
+  EXPECT_FALSE(LoadSettings(s, root_));
+  EXPECT_EQ(s.options.Get(Option::Screen), 4);
+  EXPECT_EQ(s.options.Get(Option::BPP), 0);
+  EXPECT_EQ(s.options.Get(Option::TL), 0);
+  EXPECT_EQ(s.options.Get(Option::Det), 1);  // design values from here on
+  EXPECT_EQ(s.options.Get(Option::Vol), 1);
+}
+
+TEST_F(KeshFolder, FailedSaveKeepsTheOldFile) {
+  ASSERT_TRUE(SaveSettings(PlayedState(3), root_));
+  const std::string before = ReadKesh();
+  // Something the new file cannot be created over sits where it would go.
+  fs::create_directories(root_ / "Kesh.ini.new" / "inside");
+  EXPECT_FALSE(SaveSettings(PlayedState(1), root_));
+  EXPECT_EQ(ReadKesh(), before);
+  LauncherState s;
+  ASSERT_TRUE(LoadSettings(s, root_));
+  EXPECT_EQ(s.progressLevel, 3);
+}
+
+TEST_F(KeshFolder, SaveIntoAMissingFolderFails) {
+  EXPECT_FALSE(SaveSettings(PlayedState(1), root_ / "gone"));
+  EXPECT_FALSE(fs::exists(root_ / "gone"));
+}
+
+TEST_F(KeshFolder, AFileInOtherLetterCaseIsReadAndReplacedNotDoubled) {
+  std::ofstream(root_ / "KESH.INI", std::ios::binary) << "KeyHandBreak, 66\r\nVolume, 80\r\n";
+  LauncherState s;
+  ASSERT_TRUE(LoadSettings(s, root_));
+  EXPECT_EQ(s.options.Get(Option::Vol), 8);
+  ASSERT_TRUE(SaveSettings(s, root_));
+  EXPECT_TRUE(fs::exists(root_ / "KESH.INI"));
+  EXPECT_FALSE(fs::exists(root_ / "Kesh.ini"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace dravo::launcher
