@@ -20,10 +20,11 @@ KeyCapture::KeyCapture(QWidget* owner) : FramedWindow(owner, "frmKeyb", KeyCaptu
   SetBackground(background);
   frame_ = new ShapeWidget(Client(), "Shape1", QRect(8, 8, 337, 41), Qt::black);
   prompt_ = AddLabel(Client(), "Label1", "", 24, 12, 305, 33, "Comic Sans MS", 15.75, Qt::AlignHCenter | Qt::AlignTop);
-  blink_.setObjectName("Timer1");
-  blink_.setInterval(KeyCaptureBlinkMs);
-  connect(&blink_, &QTimer::timeout, this, [this] { Blink(); });
-  blink_.start();
+  blink_ = new QTimer(this);
+  blink_->setObjectName("Timer1");
+  blink_->setInterval(KeyCaptureBlinkMs);
+  connect(blink_, &QTimer::timeout, this, [this] { Blink(); });
+  blink_->start();
 }
 
 int KeyCapture::Capture(const std::string& action) {

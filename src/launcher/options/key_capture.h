@@ -34,7 +34,7 @@ class KeyCapture final : public FramedWindow {  // frmKeyb
  private:
   QLabel* prompt_;
   ShapeWidget* frame_;
-  QTimer blink_;
+  QTimer* blink_;
   int captured_ = -1;
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -202,7 +203,12 @@ TEST_F(LauncherDialogs, NameBoxOffersTheLastNameAgain) {
 TEST_F(LauncherDialogs, NameBoxTakesOnlySingleByteCharacters) {
   auto* box = dialogs.Name()->findChild<QLineEdit*>("txtName");
   WhileShown(dialogs.Name(), [&] {
-    QTest::keyClicks(box, QString::fromUtf8("Zo\xc3\xab\xe2\x82\xac!"));  // e with diaeresis, euro sign
+    // typed characters outside ASCII: e with diaeresis, euro sign
+    for (const QString& text : {QString("Z"), QString("o"), QString::fromUtf8("\xc3\xab"), QString::fromUtf8("\xe2\x82\xac"),
+                                QString("!")}) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+      QApplication::sendEvent(box, &press);
+    }
     QTest::keyClick(box, Qt::Key_Return);
   });
   EXPECT_EQ(dialogs.AskRecordName(), "Zo!");

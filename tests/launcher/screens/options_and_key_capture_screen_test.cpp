@@ -168,7 +168,9 @@ TEST_F(OptionsScreenTest, MainMenuSavesAndGoesBackTellingTheUserWhenSavingFailed
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(messages.size(), saved ? 0u : 1u);
-    if (!saved && !messages.empty()) EXPECT_EQ(messages[0], "Cannot save settings");
+    if (!saved && !messages.empty()) {
+      EXPECT_EQ(messages[0], "Cannot save settings");
+    }
   }
 }
 
