@@ -124,15 +124,17 @@ void DrawScene(PreviewRenderer& r) {
 
   d.SetMaterial(r.material);
   d.SetLight(r.light);
+  // The reflection map is added onto the driver and both body parts. Without
+  // a reflection map the stage stays off: an empty stage would add white.
   gfx::TextureStage stage1 = d.GetTextureStage(1);
-  stage1.colourOp = gfx::TextureOp::Add;
+  stage1.colourOp = r.reflectionTexture != 0 ? gfx::TextureOp::Add : gfx::TextureOp::Disable;
   d.SetTextureStage(1, stage1);
+  d.SetTexture(1, r.reflectionTexture);
 
   d.SetTexture(0, r.driverTexture);
   DrawPart(r, shared::car_part::Driver);
 
   d.SetTexture(0, r.bodyTexture);
-  d.SetTexture(1, r.reflectionTexture);
   d.SetAlphaBlend(true);
   DrawPart(r, shared::car_part::Body);
   d.SetDepthWrite(false);  // the second body part is see-through: it must not hide what lies behind
