@@ -96,7 +96,10 @@ void CarView::SetMeshName(const std::filesystem::path& base) {
 }
 
 void CarView::SetMeshName(const QString& base) {
-  SetMeshName(std::filesystem::path(base.toStdString()));
+  // The game writes its paths with '\' as often as with '/'.
+  QString path = base;
+  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  SetMeshName(std::filesystem::path(path.toStdString()));
 }
 
 void CarView::SetLocked(bool locked) { banner_->setVisible(locked); }

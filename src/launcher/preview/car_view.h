@@ -53,7 +53,7 @@ class CarView : public QOpenGLWidget {
   void SetSelectedCar(int selectedCar);
   // Loads the car at `base`, its path without extension (<app>/Cars/<name>).
   void SetMeshName(const std::filesystem::path& base);
-  void SetMeshName(const QString& base);
+  void SetMeshName(const QString& base);  // '\' or '/' separators
 
   // Shows or hides the lock banner; the car keeps turning behind it.
   void SetLocked(bool locked);

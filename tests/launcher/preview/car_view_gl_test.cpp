@@ -118,6 +118,13 @@ TEST_F(CarViewTest, EachCarLooksDifferent) {
   EXPECT_GT(DifferentPixels(frames[1], frames[2]), 500);
 }
 
+TEST_F(CarViewTest, AMeshNameWrittenWithBackslashesAndAnyCaseFindsTheCar) {
+  CarView& v = MakeView();
+  v.SetSelectedCar(2);
+  v.SetMeshName(QString::fromStdString(app_.string()) + "\\cars\\VULCAN");
+  EXPECT_GT(CarPixels(v.grabFramebuffer(), 0, 192), 256 * 192 / 20);
+}
+
 TEST_F(CarViewTest, LockBannerCoversTheMiddleStripWhileTheCarStillDraws) {
   CarView& v = MakeView();
   ShowCar(0, "Arrow");
