@@ -47,12 +47,6 @@ void DrawPart(Race& race, int role) {
 
 }  // namespace
 
-std::array<int16_t, 5> CarPartsFor(int16_t carType) {
-  // body, second body part, lights, wheel, driver
-  if (carType == 2) return {4, 3, 2, 1, 0};
-  return {0, 4, 3, 2, 1};
-}
-
 gfx::MeshId LoadCarMesh(Race& race, const fs::path& file) {
   const gfx::MeshData mesh = mesh::LoadCarMesh(file, gfx::LoadXMesh);
   if (mesh.subsetCount < 5) throw std::runtime_error("car mesh has fewer than five parts: " + file.string());

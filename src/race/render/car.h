@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "race/core/race.h"
+#include "shared/car_parts.h"
 
 namespace dravo::race {
 
@@ -16,7 +17,7 @@ void ReleaseCar(Race& race);
 void ApplyCarFixedState(Race& race);
 
 // Subset number of each role (car_part order) for a car type.
-std::array<int16_t, 5> CarPartsFor(int16_t carType);
+using shared::CarPartsFor;
 // Loads a (possibly scrambled) car mesh onto the race's device; the file is
 // scrambled on disk afterwards. Throws when the file cannot be read, written
 // back or parsed, or has fewer than five subsets.

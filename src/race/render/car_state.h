@@ -4,13 +4,12 @@
 #include <cstdint>
 
 #include "platform/gfx.h"
+#include "shared/car_parts.h"
 
 namespace dravo::race {
 
 // Roles of the car mesh's five subsets; CarParts maps each role to a subset number.
-namespace car_part {
-constexpr int Body = 0, SecondBody = 1, Lights = 2, Wheel = 3, Driver = 4;
-}
+namespace car_part = shared::car_part;
 
 struct CarModel {
   std::array<int16_t, 5> CarParts{};  // subset number by role (car_part)

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "launcher/options/options_rules.h"
+
+namespace dravo::launcher {
+namespace {
+
+TEST(OptionValueText, EverySliderPositionHasItsText) {
+  struct Case {
+    Option option;
+    int value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Option::Screen, 0, "640*480"},   {Option::Screen, 1, "800*600"},    {Option::Screen, 2, "1024*768"},
+      {Option::Screen, 3, "1280*960"},  {Option::Screen, 4, "1280*1024"},  {Option::Screen, 5, "1600*1200"},
+      {Option::BPP, 0, "16 Bit"},       {Option::BPP, 1, "32 Bit"},        {Option::TL, 0, "Software"},
+      {Option::TL, 1, "Hardware"},      {Option::Det, 0, "Low"},           {Option::Det, 1, "High"},
+      {Option::Vol, 0, "0"},            {Option::Vol, 7, "70"},            {Option::Vol, 10, "100"},
+      {Option::Gear, 0, "Automatic"},   {Option::Gear, 1, "Manual"},       {Option::Sens, 0, "1"},
+      {Option::Sens, 4, "5"},
+      // out of range values are shown as the slider keeps them
+      {Option::Screen, 9, "1600*1200"}, {Option::Vol, -3, "0"},           {Option::Sens, 7, "5"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(OptionValueText(c.option, c.value), c.text)
+        << OptionSliderTable[static_cast<int>(c.option)].name << " " << c.value;
+}
+
+TEST(OptionsBackground, IsFlatInTheMiddleAndDarkensTowardsBothEdges) {
+  struct Case {
+    int column;
+    Rgb colour;
+  };
+  const Case cases[] = {
+      {250, {107, 135, 149}}, {190, {107, 135, 149}}, {310, {107, 135, 149}},  // the flat band, 121 columns
+      {189, {107, 135, 149}},                                                  // k = round(0.3) = 0
+      {185, {105, 133, 147}},                                                  // k = 1.5 -> 2 (half to even)
+      {175, {103, 131, 146}},                                                  // k = 4.5 -> 4; 0.9k = 3.6; 0.8k = 3.2
+      {0, {50, 84, 103}},     {499, {50, 84, 103}},                            // the edges
+  };
+  for (const Case& c : cases) EXPECT_EQ(OptionsColumnColour(c.column), c.colour) << "column " << c.column;
+}
+
+TEST(OptionsRows, FollowTheFocusOrderDownTheScreen) {
+  std::set<std::string> names;
+  int lastTop = 0;
+  for (size_t r = 0; r < OptionsRows.size(); ++r) {
+    const OptionsRow& row = OptionsRows[r];
+    EXPECT_EQ(row.focusOrder, static_cast<int>(r) + 1);
+    EXPECT_GT(row.controlTop, lastTop) << row.controlName;
+    lastTop = row.controlTop;
+    EXPECT_TRUE(names.insert(row.controlName).second) << row.controlName;
+  }
+  EXPECT_STREQ(OptionsRows[2].caption, "T&L");
+  EXPECT_EQ(OptionsRows[4].index, static_cast<int>(Option::Vol));
+  EXPECT_STREQ(OptionsRows[16].controlName, "butMnu");
+  EXPECT_EQ(OptionsRows[16].controlTop, 540);
+  // the seven sliders then the nine keys, each in its own order
+  for (int s = 0; s < 7; ++s) EXPECT_EQ(OptionsRows[s].index, s);
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(OptionsRows[7 + k].index, k);
+}
+
+TEST(KeyCapture, EscapeCancelsNamedKeysAreTakenOthersIgnored) {
+  struct Case {
+    int vk;
+    KeyCaptureOutcome outcome;
+    int code;
+  };
+  const Case cases[] = {
+      {27, KeyCaptureOutcome::Cancel, -1},  // Escape has a name but can never be bound
+      {116, KeyCaptureOutcome::Take, 116},  // F5
+      {65, KeyCaptureOutcome::Take, 65},    {38, KeyCaptureOutcome::Take, 38},   {32, KeyCaptureOutcome::Take, 32},
+      {103, KeyCaptureOutcome::Take, 103},  // num7
+      {20, KeyCaptureOutcome::Ignore, -1},  // Caps Lock: no name
+      {0, KeyCaptureOutcome::Ignore, -1},   {255, KeyCaptureOutcome::Ignore, -1},
+  };
+  for (const Case& c : cases) {
+    const KeyCaptureStep step = KeyCaptureKey(static_cast<uint8_t>(c.vk));
+    EXPECT_EQ(step.outcome, c.outcome) << "vk " << c.vk;
+    EXPECT_EQ(step.code, c.code) << "vk " << c.vk;
+  }
+}
+
+TEST(KeyCapture, PromptNamesTheAction) {
+  EXPECT_EQ(KeyCapturePrompt("Accel"), "Press Accel Key");
+  EXPECT_EQ(KeyCapturePrompt(""), "Press  Key");
+}
+
+}  // namespace
+}  // namespace dravo::launcher
