@@ -452,9 +452,10 @@ Image MakeBackground(const Font& italic, const Font& bold) {
     ArrowButton(img, x + kArrowSize / 2.0f, y + kArrowSize / 2.0f, k % 2 == 1);
   }
 
-  // Record display between the frames.
+  // Record display between the frames: a heading plate over a dark well
+  // that holds both record lines.
   {
-    const int x0 = 308, x1 = 490, y0 = 84, y1 = 206;
+    const int x0 = kRecord.x + 4, x1 = kRecord.x + kRecord.w - 4, y0 = 84, y1 = kRecord.y + kRecord.h + 16;
     Frame(img, PixelRect{x0 + 4, y0 + 36, x1 - x0 - 8, y1 - y0 - 40}, 4, HashString("record"), false);
     for (int y = y0; y < y0 + 32; ++y)
       for (int x = x0; x < x1; ++x) img.At(x, y) = Gunmetal(x, y, y0 - 10.0f, y0 + 32.0f, HashString("record head"));
