@@ -58,9 +58,30 @@ float Brushed(int x, int y, uint64_t seed) {
 
 using Paint = std::function<Colour(int x, int y)>;
 
+// The smallest rectangle holding every covered pixel, grown by `margin` and
+// kept inside the mask: x0, y0 inclusive, x1, y1 exclusive.
+struct Box {
+  int x0, y0, x1, y1;
+};
+Box Bounds(const Coverage& m, int margin = 0) {
+  Box b{m.w, m.h, 0, 0};
+  for (int y = 0; y < m.h; ++y)
+    for (int x = 0; x < m.w; ++x)
+      if (m.v[static_cast<size_t>(y) * m.w + x] > 0) {
+        b.x0 = std::min(b.x0, x);
+        b.y0 = std::min(b.y0, y);
+        b.x1 = std::max(b.x1, x + 1);
+        b.y1 = std::max(b.y1, y + 1);
+      }
+  if (b.x1 <= b.x0) return {0, 0, 0, 0};
+  return {std::max(0, b.x0 - margin), std::max(0, b.y0 - margin), std::min(m.w, b.x1 + margin),
+          std::min(m.h, b.y1 + margin)};
+}
+
 void Apply(Image& img, const Coverage& m, const Paint& paint, float opacity = 1) {
-  for (int y = 0; y < img.h(); ++y)
-    for (int x = 0; x < img.w(); ++x) {
+  const Box b = Bounds(m);
+  for (int y = b.y0; y < std::min(b.y1, img.h()); ++y)
+    for (int x = b.x0; x < std::min(b.x1, img.w()); ++x) {
       float k = m.Get(x, y) * opacity;
       if (k > 0.002f) img.Blend(x, y, paint(x, y), k);
     }
@@ -74,8 +95,9 @@ void Apply(Image& img, const Coverage& m, Colour c, float opacity = 1) {
 Coverage Dilate(const Coverage& m, float r) {
   Coverage out(m.w, m.h);
   const int ri = static_cast<int>(std::ceil(r));
-  for (int y = 0; y < m.h; ++y)
-    for (int x = 0; x < m.w; ++x) {
+  const Box b = Bounds(m, ri + 1);
+  for (int y = b.y0; y < b.y1; ++y)
+    for (int x = b.x0; x < b.x1; ++x) {
       float best = 0;
       for (int dy = -ri; dy <= ri; ++dy)
         for (int dx = -ri; dx <= ri; ++dx) {
@@ -93,15 +115,16 @@ Coverage Dilate(const Coverage& m, float r) {
 Coverage Blur(const Coverage& m, int r) {
   Coverage a = m, b(m.w, m.h);
   const float n = 2.0f * r + 1;
+  const Box box = Bounds(m, 3 * r + 1);
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < m.h; ++y)
-      for (int x = 0; x < m.w; ++x) {
+    for (int y = box.y0; y < box.y1; ++y)
+      for (int x = box.x0; x < box.x1; ++x) {
         float s = 0;
         for (int k = -r; k <= r; ++k) s += a.Get(x + k, y);
         b.At(x, y) = s / n;
       }
-    for (int y = 0; y < m.h; ++y)
-      for (int x = 0; x < m.w; ++x) {
+    for (int y = box.y0; y < box.y1; ++y)
+      for (int x = box.x0; x < box.x1; ++x) {
         float s = 0;
         for (int k = -r; k <= r; ++k) s += b.Get(x, y + k);
         a.At(x, y) = s / n;
@@ -325,7 +348,7 @@ void MenuPlate(Image& img, const Font& italic, const PixelRect& r, const std::st
   const float mx = r.x + 12.0f, my = r.y + r.h / 2.0f;
   img.FillPolygon({{mx - 3, my - 6}, {mx + 3, my}, {mx - 3, my + 6}, {mx - 6, my + 6}, {mx, my}, {mx - 6, my - 6}},
                   Rgb(0x6E7A8C));
-  Label(img, italic, label, r.x + r.w / 2.0f + 7, r.y + r.h / 2.0f + 6, 12, kLabel, Align::Centre, 1.0f);
+  Label(img, italic, label, r.x + r.w / 2.0f + 8, r.y + r.h / 2.0f + 5.5f, 11, kLabel, Align::Centre, 0.5f);
 }
 
 // ---------------------------------------------------------------------------
@@ -377,20 +400,33 @@ Image MakeBackground(const Font& italic, const Font& bold) {
   Pinstripes(img, 44);
   ChromeTitle(img, italic, "DRAVO", 400, 38, 30, 6, 2);
 
-  // Livery swoosh across the empty middle, rising to the right.
+  // Livery swoosh across the empty middle: two blades rising to the right,
+  // tapering to a point, fading in from the left; faint speed lines about them.
   {
-    auto band = [&](float y0, float thick, float xEnd, Colour c, float opacity) {
-      float slope = -0.08f;
-      std::vector<std::pair<float, float>> p = {{-10, y0}, {xEnd, y0 + slope * (xEnd + 10)},
-                                                {xEnd - thick, y0 + slope * (xEnd + 10) + thick},
-                                                {-10, y0 + thick}};
+    Rng rng(HashString("speed lines"));
+    for (int i = 0; i < 26; ++i) {
+      const int y = rng.Int(300, 414), x1 = rng.Int(200, 600), len = rng.Int(60, 260);
+      for (int x = std::max(0, x1 - len); x < x1; ++x)
+        img.Blend(x, y, Rgb(0x8FB0E0), 0.12f * Smooth(static_cast<float>(x1 - len), static_cast<float>(x1), static_cast<float>(x)));
+    }
+    auto blade = [&](float yLeft, float rise, float thick, float xTip, Colour c, float opacity) {
+      std::vector<std::pair<float, float>> top, bottom;
+      for (float x = -10; x <= xTip; x += 5) {
+        const float u = Clamp01((x + 10) / (xTip + 10));
+        const float y = yLeft - rise * std::pow(u, 1.7f);
+        top.push_back({x, y});
+        bottom.push_back({x - 6, y + thick * (1 - std::pow(u, 4.0f))});
+      }
+      std::vector<std::pair<float, float>> p(top.begin(), top.end());
+      p.insert(p.end(), bottom.rbegin(), bottom.rend());
       Coverage m = PolygonMask(kW, kH, p);
       for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) m.At(x, y) *= Smooth(0.0f, 420.0f, static_cast<float>(x));
-      Apply(img, m, [&](int, int y) { return Mix(c, Scale(c, 0.6f), Clamp01((y - y0 + 30) / 60.0f)); }, opacity);
+        for (int x = 0; x < kW; ++x) m.At(x, y) *= Smooth(-40.0f, 380.0f, static_cast<float>(x));
+      Apply(img, m, [&](int, int y) { return Mix(Scale(c, 1.1f), Scale(c, 0.55f), Clamp01((y - yLeft + rise + 20) / 80.0f)); },
+            opacity);
     };
-    band(396, 18, 590, kOrange, 0.55f);
-    band(420, 6, 560, kAmber, 0.5f);
+    blade(398, 62, 20, 596, kOrange, 0.8f);
+    blade(425, 58, 7, 560, kAmber, 0.7f);
   }
 
   // Track picture and car preview frames with their name plates and arrows.
@@ -416,19 +452,20 @@ Image MakeBackground(const Font& italic, const Font& bold) {
     ArrowButton(img, x + kArrowSize / 2.0f, y + kArrowSize / 2.0f, k % 2 == 1);
   }
 
-  // Record display between the frames.
+  // Record display between the frames: a heading plate over a dark well
+  // that holds both record lines.
   {
-    const int x0 = 308, x1 = 490, y0 = 84, y1 = 206;
+    const int x0 = kRecord.x + 4, x1 = kRecord.x + kRecord.w - 4, y0 = 84, y1 = kRecord.y + kRecord.h + 16;
     Frame(img, PixelRect{x0 + 4, y0 + 36, x1 - x0 - 8, y1 - y0 - 40}, 4, HashString("record"), false);
     for (int y = y0; y < y0 + 32; ++y)
       for (int x = x0; x < x1; ++x) img.At(x, y) = Gunmetal(x, y, y0 - 10.0f, y0 + 32.0f, HashString("record head"));
     Bevel(img, x0, y0, x1, y0 + 32, 2, 1.0f, true);
     // Little chequered flags either side of the heading.
     for (int side = 0; side < 2; ++side) {
-      int fx = side ? x1 - 24 : x0 + 10;
+      int fx = side ? x1 - 22 : x0 + 8;
       Checkers(img, fx, y0 + 10, fx + 14, y0 + 22, 3, [](int, int) { return 0.95f; });
     }
-    Label(img, italic, "TRACK RECORD", (x0 + x1) / 2.0f, y0 + 22.0f, 11, kAmber, Align::Centre, 1.0f);
+    Label(img, italic, "TRACK RECORD", (x0 + x1) / 2.0f, y0 + 21.0f, 10, kAmber, Align::Centre, 0.5f);
     Well(img, x0 + 4, y0 + 36, x1 - 4, y1 - 4);
     // A faint stopwatch dial behind the numbers.
     const float sx = (x0 + x1) / 2.0f, sy = (y0 + 36 + y1 - 4) / 2.0f;
@@ -517,7 +554,7 @@ Image PlateOverlay(const Font& italic, const std::string& label) {
     }
   // Marker and letters burn bright.
   Coverage marker = PolygonMask(kPlateW, kPlateH, {{9, 7.5f}, {15, 13.5f}, {9, 19.5f}, {6, 19.5f}, {12, 13.5f}, {6, 7.5f}});
-  Coverage text = Text(kPlateW, kPlateH, italic, label, kPlateW / 2.0f + 7, kPlateH / 2.0f + 6, 12, Align::Centre, 1.0f);
+  Coverage text = Text(kPlateW, kPlateH, italic, label, kPlateW / 2.0f + 8, kPlateH / 2.0f + 5.5f, 11, Align::Centre, 0.5f);
   for (int y = hl.y + 1; y < hl.y + hl.h - 1; ++y)
     for (int x = hl.x + 1; x < hl.x + hl.w - 1; ++x) {
       o.Add(x, y, 120, 120, 40, marker.Get(x, y));
@@ -537,10 +574,10 @@ Image ArrowOverlay(bool right) {
       float d = std::hypot(x + 0.5f - c, y + 0.5f - c);
       if (d > R - 0.5f) continue;  // the anti-aliased edge stays as it is
       if (d > R - 4) {
-        o.Add(x, y, 110, 70, 0);
+        o.Add(x, y, 130, 85, 0);
       } else {
-        o.Add(x, y, 40, 22, 0);
-        o.Add(x, y, 85, 35, -150, arrow.Get(x, y));
+        o.Add(x, y, 70, 45, 10);
+        o.Add(x, y, 55, 10, -160, arrow.Get(x, y));
       }
     }
   return o.ToImage();
@@ -686,7 +723,7 @@ Image MakeCredits(const Font& italic, const Font& bold, const Font& regular, con
   };
 
   // The team.
-  panel(30, 160, 388, 440);
+  panel(30, 160, 388, 530);
   float y = 190;
   heading("THE TEAM", 46, y);
   y += 30;
@@ -702,7 +739,7 @@ Image MakeCredits(const Font& italic, const Font& bold, const Font& regular, con
   }
 
   // Libraries and fonts.
-  panel(412, 160, 770, 540);
+  panel(412, 160, 770, 530);
   y = 190;
   heading("BUILT WITH", 428, y);
   y += 30;
@@ -729,10 +766,10 @@ Image MakeCredits(const Font& italic, const Font& bold, const Font& regular, con
   }
 
   // Sign-off.
-  Coverage thanks = Text(kW, kH, comic, "Thanks for playing!", 209, 500, 20, Align::Centre);
+  Coverage thanks = Text(kW, kH, comic, "Thanks for playing!", 209, 498, 20, Align::Centre);
   Apply(img, Blur(Shifted(Dilate(thanks, 2), 2, 2), 2), Colour{0, 0, 0, 1}, 0.8f);
   Apply(img, Dilate(thanks, 1.5f), Rgb(0x3A1A04));
-  Apply(img, thanks, [](int, int yy) { return Mix(kAmber, kOrange, Clamp01((yy - 480) / 24.0f)); });
+  Apply(img, thanks, [](int, int yy) { return Mix(kAmber, kOrange, Clamp01((yy - 478) / 24.0f)); });
   Label(img, regular, "Click or press any key to go back", 400, 578, 8, Rgb(0x6A7688), Align::Centre, 0, 0.6f);
   return img;
 }
