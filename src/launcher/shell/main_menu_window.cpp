@@ -1,0 +1,332 @@
+#include "launcher/shell/main_menu_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+#include "launcher/options/options_screen.h"
+#include "launcher/preview/car_view.h"
+#include "launcher/shell/dialog_windows.h"
+#include "launcher/shell/settings.h"
+#include "launcher/widgets/about_screen.h"
+#include "launcher/widgets/scale_form.h"
+#include "launcher/widgets/sel_region.h"
+
+namespace dravo::launcher {
+
+namespace {
+
+// Tiles: the menu column (0-4) and the four arrows (5-8), in pixels.
+QRect TileRect(int tile) {
+  if (tile < 5) return QRect(614, 427 + 29 * tile, 128, 27);
+  static constexpr int arrowX[4] = {36, 261, 500, 728};
+  return QRect(arrowX[tile - 5], 250, 36, 36);
+}
+
+// The preview's background, as a Windows colour 0x00BBGGRR (red 64, green 80, blue 96).
+constexpr uint32_t PreviewBackColor = 0x00605040;
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+// Prints every dialog the menu shows when DRAVO_TRACE is set (for the
+// whole-game tests and for anyone looking into a problem), then shows it.
+class TracingDialogs final : public Dialogs {
+ public:
+  TracingDialogs(Dialogs& inner, bool trace) : inner_(inner), trace_(trace) {}
+  void ShowMessage(const std::string& a, const std::string& b) override {
+    Trace("message " + a + " / " + b);
+    inner_.ShowMessage(a, b);
+  }
+  void ShowRaceResult(const std::string& a, const std::string& b) override {
+    Trace("result " + a + " / " + b);
+    inner_.ShowRaceResult(a, b);
+  }
+  bool ShowTask(const std::string& t, const std::string& c, const std::string& task) override {
+    Trace("task " + t + " / " + c + " / " + task);
+    return inner_.ShowTask(t, c, task);
+  }
+  std::string AskRecordName() override {
+    Trace("name");
+    return inner_.AskRecordName();
+  }
+  bool ShowBonus() override {
+    Trace("bonus");
+    return inner_.ShowBonus();
+  }
+  void ShowOptions() override {
+    Trace("options");
+    inner_.ShowOptions();
+  }
+  void ShowAbout() override {
+    Trace("about");
+    inner_.ShowAbout();
+  }
+
+ private:
+  void Trace(const std::string& line) {
+    if (trace_) std::fprintf(stderr, "dravo: dialog %s\n", line.c_str());
+  }
+  Dialogs& inner_;
+  bool trace_;
+};
+
+MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
+    : state_(state), platform_(platform) {
+  trace_ = !qEnvironmentVariableIsEmpty("DRAVO_TRACE");
+  setObjectName("frmKesh");
+  setWindowTitle("Dravo");
+  art_ = MenuArt::Load(platform_.appFolder);
+  if (!art_.icon.isNull()) setWindowIcon(QPixmap::fromImage(art_.icon));
+
+  MenuHost host;
+  host.giveFocus = [this](int tile) { tiles_[static_cast<size_t>(tile)]->setFocus(Qt::OtherFocusReason); };
+  host.showCar = [this](int car, const std::filesystem::path& base, bool locked) {
+    if (!carView_) return;
+    carView_->SetLocked(locked);
+    carView_->SetSelectedCar(car);
+    carView_->SetMeshName(base);
+  };
+  host.closePreview = [this] {
+    if (carView_) carView_->D3D_Close();
+  };
+  host.endLauncher = [this] { EndLauncher(); };
+
+  dialogs_ = std::make_unique<QtDialogs>(state_, art_, &context_, this);
+  tracing_ = std::make_unique<TracingDialogs>(*dialogs_, trace_);
+  platform_.dialogs = tracing_.get();
+  menu_ = std::make_unique<MainMenu>(state_, platform_, &sounds_, host);
+  context_.sounds = &sounds_;
+  context_.menuLoaded = &menu_->menuLoaded();
+
+  dialogs_->SetSaveSettings([this] { return SaveSettings(state_, platform_.appFolder); });
+  dialogs_->SetShowAbout([this] {
+    auto* about = new AboutScreen(this, art_.credits, &context_, *platform_.clock);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+    about->activateWindow();
+  });
+  BuildControls();
+}
+
+MainMenuWindow::~MainMenuWindow() {
+  // The menu's platform must not point at dialogs that are gone.
+  if (platform_.dialogs == tracing_.get()) platform_.dialogs = nullptr;
+}
+
+void MainMenuWindow::BuildControls() {
+  setFixedSize(ClientWidth, ClientHeight);
+  auto label = [this](const char* name, QRect r, const char* family, double points, bool bold,
+                      Qt::Alignment align, QColor colour) {
+    auto* l = new QLabel(this);
+    l->setObjectName(name);
+    l->setGeometry(r);
+    QFont f = LauncherFont(family, points);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setAlignment(align | Qt::AlignVCenter);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+  };
+  const QColor white(255, 255, 255);
+  labNoPicture_ = label("labNoPicture", QRect(48, 220, 241, 21), "Courier New", 14.25, false, Qt::AlignHCenter,
+                        palette().color(QPalette::WindowText));
+  labNoPicture_->setText("Picture not Found");
+  imgTrack_ = new QLabel(this);
+  imgTrack_->setObjectName("imgTrack");
+  imgTrack_->setGeometry(40, 56, 256, 192);
+  imgTrack_->setScaledContents(true);
+  picLocked_ = new QLabel(this);
+  picLocked_->setObjectName("picLocked");
+  picLocked_->setGeometry(40, 136, 256, 32);
+  picLocked_->setPixmap(QPixmap::fromImage(art_.locked));
+  picLocked_->setScaledContents(true);
+  picLocked_->hide();
+  labTrack_ = label("labTrack", QRect(80, 256, 189, 23), "Tahoma", 12, true, Qt::AlignHCenter, white);
+  labCar_ = label("labCar", QRect(544, 256, 189, 31), "Tahoma", 12, true, Qt::AlignHCenter, white);
+  labRecVal_ = label("labRecVal", QRect(304, 132, 190, 34), "Tahoma", 14.25, false, Qt::AlignHCenter, white);
+  labRecName_ = label("labRecName", QRect(304, 156, 190, 34), "Tahoma", 14.25, false, Qt::AlignHCenter, white);
+  labEditor_ = label("labEditor", QRect(40, 308, 258, 19), "Tahoma", 12, true, Qt::AlignHCenter, white);
+  labEditor_->setText("Execute track editor");
+  {
+    QFont f = labEditor_->font();
+    f.setUnderline(true);
+    labEditor_->setFont(f);
+  }
+  labEditor_->setCursor(Qt::PointingHandCursor);
+  labEditor_->hide();
+  for (int i = 0; i < 2; ++i)
+    labMsg_[static_cast<size_t>(i)] = label(i == 0 ? "labMsg0" : "labMsg1", QRect(24, 436 + 32 * i, 529, 25),
+                                             "Tahoma", 15.75, false, Qt::AlignHCenter, white);
+  // The address without its scheme reads better as a link.
+  QString address = MakerWebAddress;
+  address.remove("https://").remove("http://");
+  if (address.endsWith('/')) address.chop(1);
+  // Ten pixels higher than the layout grid, so the address is not cut by the window edge.
+  labInet_ = label("labInet", QRect(568, 574, 258, 19), "Tahoma", 9.75, true, Qt::AlignHCenter, white);
+  labInet_->setText(address);
+  {
+    QFont f = labInet_->font();
+    f.setUnderline(true);
+    labInet_->setFont(f);
+  }
+  labInet_->setToolTip("Our web-site...");
+  labInet_->setCursor(Qt::PointingHandCursor);
+  for (QLabel* l : {labInet_, labEditor_}) l->installEventFilter(this);
+
+  carView_ = new CarView(platform_, this);
+  carView_->setObjectName("CarView1");
+  carView_->setGeometry(504, 56, 256, 192);
+  carView_->SetLockPicture(art_.locked);
+
+  for (int i = 0; i < TileCount; ++i) {
+    auto* tile = new SelRegion(this, &context_);
+    tile->setObjectName(QString("SelRegion1_%1").arg(i));
+    tile->SetPicture(art_.tiles[static_cast<size_t>(i)]);
+    tile->SetHostBackground(art_.background);
+    tile->move(TileRect(i).topLeft());
+    tile->installEventFilter(this);
+    connect(tile, &SelRegion::Click, this, [this, i] {
+      menu_->TileClicked(i);
+      Refresh();
+    });
+    connect(tile, &SelRegion::MouseMove, this, [this, i] {
+      menu_->TileHovered(i);
+      Refresh();
+    });
+    connect(tile, &SelRegion::KeyDown, this, [this, i](int key, int) {
+      menu_->TileKey(i, key);
+      Refresh();
+    });
+    tiles_[static_cast<size_t>(i)] = tile;
+  }
+}
+
+bool MainMenuWindow::Start() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const int screenWidth = screen ? screen->size().width() : 0;
+  if (screenWidth < 800) {
+    platform_.dialogs->ShowMessage("The screen is too small:", "Dravo needs 800 pixels across");
+    return false;
+  }
+  ScaleFormToScreen(this, 804, 604);
+  if (screenWidth == 800) {
+    showMaximized();
+  } else {
+    if (screen) move(screen->geometry().center() - rect().center());
+    show();
+  }
+  sounds_.Init(platform_.makeSound ? platform_.makeSound() : nullptr, platform_.appFolder);
+  carView_->SetBackColor(PreviewBackColor);
+  carView_->D3D_Init();
+  menu_->Load();
+  sounds_.SetVolume(state_.options.Get(Option::Vol));
+  if (OptionsScreen* options = dialogs_->Options()) options->LoadFromState();
+  // The tiles take their piece of the background only now that the menu has loaded.
+  for (SelRegion* tile : tiles_) tile->Shown();
+  Refresh();
+  raise();
+  activateWindow();
+  // The first activation runs the result of the race that has just ended. A
+  // display without a window manager may never activate us: go on anyway.
+  QTimer::singleShot(400, this, [this] { FirstActivation(); });
+  return true;
+}
+
+void MainMenuWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && menu_ && menu_->menuLoaded())
+    QTimer::singleShot(0, this, [this] { FirstActivation(); });
+}
+
+void MainMenuWindow::FirstActivation() {
+  if (activated_ || ending_) return;
+  activated_ = true;
+  menu_->Activate();
+  Refresh();
+  if (trace_ && !ending_) std::fprintf(stderr, "dravo: ready\n");
+}
+
+void MainMenuWindow::EndLauncher() {
+  if (ending_) return;
+  ending_ = true;
+  if (trace_) std::fprintf(stderr, "dravo: end\n");
+  QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+}
+
+void MainMenuWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!art_.background.isNull()) p.drawImage(0, 0, art_.background);
+}
+
+bool MainMenuWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == labInet_ || watched == labEditor_) {
+    auto* l = static_cast<QLabel*>(watched);
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+      QPalette p = l->palette();
+      p.setColor(QPalette::WindowText, event->type() == QEvent::Enter ? QColor(255, 255, 0) : QColor(255, 255, 255));
+      l->setPalette(p);
+    } else if (event->type() == QEvent::MouseButtonPress && isEnabled()) {
+      if (watched == labInet_) menu_->WebLinkClicked();
+      else menu_->EditorClicked();
+      Refresh();
+      return true;
+    }
+    return false;
+  }
+  if (event->type() == QEvent::FocusIn) {
+    for (int i = 0; i < TileCount; ++i)
+      if (watched == tiles_[static_cast<size_t>(i)]) {
+        menu_->TileFocused(i);
+        Refresh();
+      }
+  }
+  return false;
+}
+
+bool MainMenuWindow::focusNextPrevChild(bool) { return false; }
+
+void MainMenuWindow::Refresh() {
+  const MenuView& v = menu_->view();
+  labTrack_->setText(Text(v.labTrack));
+  labCar_->setText(Text(v.labCar));
+  labRecVal_->setText(Text(v.labRecVal));
+  labRecName_->setText(Text(v.labRecName));
+  labMsg_[0]->setText(Text(v.labMsg[0]));
+  labMsg_[1]->setText(Text(v.labMsg[1]));
+  if (v.trackPicture != shownPicture_) {
+    shownPicture_ = v.trackPicture;
+    QImage picture;
+    if (!shownPicture_.empty()) picture.load(QString::fromStdString(shownPicture_.string()));
+    imgTrack_->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
+    imgTrack_->setVisible(!picture.isNull());
+  }
+  labNoPicture_->setVisible(imgTrack_->isHidden());
+  picLocked_->setVisible(v.picLocked);
+  picLocked_->raise();
+  labEditor_->setVisible(v.labEditorVisible);
+  for (int i = 0; i < TileCount; ++i) tiles_[static_cast<size_t>(i)]->SetSelected(v.selected[static_cast<size_t>(i)]);
+  setEnabled(v.enabled);
+  if (trace_) {
+    char line[512];
+    std::snprintf(line, sizeof line, "dravo: view track=%s car=%s level=%d trackLocked=%d carLocked=%d editor=%d\n",
+                  v.labTrack.c_str(), v.labCar.c_str(), state_.progressLevel, v.picLocked ? 1 : 0,
+                  v.carLocked ? 1 : 0, v.labEditorVisible ? 1 : 0);
+    if (lastTrace_ != line) {
+      lastTrace_ = line;
+      std::fputs(line, stderr);
+    }
+  }
+  if (menu_->ended()) EndLauncher();
+}
+
+}  // namespace dravo::launcher

@@ -1,0 +1,89 @@
+// frmKesh: the launcher's main window. It owns the menu's pictures, sounds,
+// dialogs, tiles and car preview, forwards every event to MainMenu and
+// redraws from its MenuView. The rules are all in MainMenu.
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "launcher/launcher.h"
+#include "launcher/shell/main_menu.h"
+#include "launcher/widgets/menu_art.h"
+#include "launcher/widgets/menu_sounds.h"
+
+class QLabel;
+
+namespace dravo::launcher {
+
+class CarView;
+class QtDialogs;
+class SelRegion;
+class TracingDialogs;
+
+class MainMenuWindow : public QWidget {
+  Q_OBJECT
+ public:
+  // `platform` must outlive the window; its `dialogs` is set to the window's
+  // own dialogs.
+  MainMenuWindow(LauncherState& state, LauncherPlatform& platform);
+  ~MainMenuWindow() override;
+
+  // The load handler: shows the window, opens the sounds and dialogs, reads
+  // the settings and the track list, starts the preview. False when the
+  // launcher cannot run here (the reason has been shown to the player).
+  bool Start();
+
+  MainMenu& Menu() { return *menu_; }
+  SelRegion* Tile(int i) const { return tiles_[static_cast<size_t>(i)]; }
+  CarView* Preview() const { return carView_; }
+  QtDialogs* WindowDialogs() const { return dialogs_.get(); }
+
+  // Client size of the menu in pixels; the background picture is drawn at
+  // its top-left corner.
+  static constexpr int ClientWidth = 798;
+  static constexpr int ClientHeight = 594;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Tab belongs to the tiles (it moves the highlight like Right).
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  void BuildControls();
+  void Refresh();
+  void FirstActivation();
+  void EndLauncher();
+
+  LauncherState& state_;
+  LauncherPlatform& platform_;
+  MenuArt art_;
+  MenuSounds sounds_;
+  ControlContext context_;
+  std::unique_ptr<QtDialogs> dialogs_;
+  std::unique_ptr<TracingDialogs> tracing_;
+  std::unique_ptr<MainMenu> menu_;
+
+  QLabel* imgTrack_ = nullptr;
+  QLabel* labNoPicture_ = nullptr;
+  QLabel* picLocked_ = nullptr;
+  QLabel* labTrack_ = nullptr;
+  QLabel* labCar_ = nullptr;
+  QLabel* labRecVal_ = nullptr;
+  QLabel* labRecName_ = nullptr;
+  QLabel* labEditor_ = nullptr;
+  std::array<QLabel*, 2> labMsg_{};
+  QLabel* labInet_ = nullptr;
+  CarView* carView_ = nullptr;
+  std::array<SelRegion*, TileCount> tiles_{};
+
+  std::filesystem::path shownPicture_;
+  std::string lastTrace_;
+  bool trace_ = false;
+  bool activated_ = false;
+  bool ending_ = false;
+};
+
+}  // namespace dravo::launcher
