@@ -293,7 +293,12 @@ void MainMenu::TileClicked(int tile) {
   }
 }
 
+void MainMenu::Changed() {
+  if (host_.viewChanged) host_.viewChanged();
+}
+
 void MainMenu::Message(const std::string& a, const std::string& b) {
+  Changed();
   if (platform_.dialogs) platform_.dialogs->ShowMessage(a, b);
 }
 
@@ -403,6 +408,7 @@ void MainMenu::ReadRaceResult() {
     shared::DecodeRecordSlot(block, trackKey, name, bestLap);
     if (name != "BestTime") return;  // damaged or foreign: ignored
     view_.enabled = false;
+    Changed();
     if (carType >= 1 && carType <= 3) {
       UpdateRecord(platform_.appFolder, trackPath, carType, bestLap,
                    [this] { return platform_.dialogs ? platform_.dialogs->AskRecordName() : std::string("Player"); },
@@ -410,6 +416,7 @@ void MainMenu::ReadRaceResult() {
     }
   }
   view_.enabled = false;
+  Changed();
 
   if (totalTime > 0) {
     const int level = state_.progressLevel;

@@ -81,6 +81,9 @@ struct MenuHost {
   std::function<void(int car, const std::filesystem::path& meshBase, bool locked)> showCar;
   std::function<void()> closePreview;  // before a race starts or the launcher quits
   std::function<void()> endLauncher;   // the launcher ends after this call returns
+  // The view changed in the middle of a call that goes on to show a dialog:
+  // redraw now, so the player sees the menu as it is behind the dialog.
+  std::function<void()> viewChanged;
 };
 
 class MainMenu {
@@ -122,6 +125,7 @@ class MainMenu {
   bool TrackLocked() const;
   bool CarLocked() const;
   void Message(const std::string& a, const std::string& b);
+  void Changed();
   void End();
   void CloseForExit();
   void ListTracks();

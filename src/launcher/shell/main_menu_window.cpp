@@ -97,6 +97,7 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
     if (carView_) carView_->D3D_Close();
   };
   host.endLauncher = [this] { EndLauncher(); };
+  host.viewChanged = [this] { Refresh(); };
 
   dialogs_ = std::make_unique<QtDialogs>(state_, art_, &context_, this);
   tracing_ = std::make_unique<TracingDialogs>(*dialogs_, trace_);
@@ -275,7 +276,7 @@ bool MainMenuWindow::eventFilter(QObject* watched, QEvent* event) {
       QPalette p = l->palette();
       p.setColor(QPalette::WindowText, event->type() == QEvent::Enter ? QColor(255, 255, 0) : QColor(255, 255, 255));
       l->setPalette(p);
-    } else if (event->type() == QEvent::MouseButtonPress && isEnabled()) {
+    } else if (event->type() == QEvent::MouseButtonPress && l->isEnabled()) {
       if (watched == labInet_) menu_->WebLinkClicked();
       else menu_->EditorClicked();
       Refresh();
@@ -315,7 +316,10 @@ void MainMenuWindow::Refresh() {
   picLocked_->raise();
   labEditor_->setVisible(v.labEditorVisible);
   for (int i = 0; i < TileCount; ++i) tiles_[static_cast<size_t>(i)]->SetSelected(v.selected[static_cast<size_t>(i)]);
-  setEnabled(v.enabled);
+  // The controls, not the window: the dialogs are its children and must stay usable.
+  for (SelRegion* tile : tiles_) tile->setEnabled(v.enabled);
+  for (QWidget* w : {static_cast<QWidget*>(carView_), static_cast<QWidget*>(labInet_), static_cast<QWidget*>(labEditor_)})
+    w->setEnabled(v.enabled);
   if (trace_) {
     char line[512];
     std::snprintf(line, sizeof line, "dravo: view track=%s car=%s level=%d trackLocked=%d carLocked=%d editor=%d\n",

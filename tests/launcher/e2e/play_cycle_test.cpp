@@ -1,0 +1,244 @@
+// The whole game as a player runs it: the real launcher and the real race on
+// an X server of their own (a program that starts the next one and ends must
+// not take the display with it), on a scratch copy of the application folder.
+// Keys go in through the X server's test extension (xdotool); what the
+// launcher shows is read from its trace lines (DRAVO_TRACE).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "launcher/launcher.h"
+#include "launcher/records/records.h"
+#include "launcher/shell/settings.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "shared/le_bytes.h"
+#include "shared/record_slot.h"
+
+extern char** environ;
+
+namespace dravo::launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& e : extraEnv) {
+    const std::string key = e.substr(0, e.find('=') + 1);
+    std::erase_if(env, [&](const std::string& x) { return x.rfind(key, 0) == 0; });
+    env.push_back(e);
+  }
+  std::vector<char*> argv, envp;
+  std::vector<std::string> a = args;
+  for (auto& s : a) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : env) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Every process whose program lies in `folder`.
+std::vector<pid_t> ProgramsIn(const fs::path& folder) {
+  std::vector<pid_t> pids;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/proc", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    fs::path exe = fs::read_symlink(e.path() / "exe", ec);
+    if (!ec && exe.parent_path() == folder) pids.push_back(std::stoi(name));
+  }
+  return pids;
+}
+
+class PlayCycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
+      GTEST_SKIP() << "needs Xvfb and xdotool";
+    root_ = fs::temp_directory_path() / ("dravo_e2e_" + std::to_string(getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    game_ = root_ / "game";
+    fs::copy(DRAVO_GAME_DIR, game_, fs::copy_options::recursive);
+    for (const char* leftover : {"Kesh.ini", "race.ini", "screen.bmp"}) fs::remove(game_ / leftover);
+    game_ = fs::canonical(game_);
+    log_ = root_ / "programs.log";
+
+    // A display of our own; the screen has the race's default mode.
+    for (display_ = 40 + getpid() % 40;; ++display_) {
+      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)) &&
+          !fs::exists("/tmp/.X" + std::to_string(display_) + "-lock"))
+        break;
+    }
+    xvfb_ = Spawn({"Xvfb", ":" + std::to_string(display_), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+                  root_ / "xvfb.log");
+    ASSERT_GT(xvfb_, 0);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)); }, 20s));
+  }
+
+  void TearDown() override {
+    for (int round = 0; round < 2; ++round)
+      for (pid_t pid : ProgramsIn(game_)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
+    if (dravo_ > 0) waitpid(dravo_, nullptr, WNOHANG);
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    if (!HasFailure()) fs::remove_all(root_);
+    else std::fprintf(stderr, "programs' output:\n%s\n", ReadText(log_).c_str());
+  }
+
+  template <class F>
+  bool WaitFor(F done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return done();
+  }
+  bool WaitForLog(const std::string& what, int count = 1, std::chrono::milliseconds timeout = 90s) {
+    return WaitFor([&] { return Count(ReadText(log_), what) >= count; }, timeout);
+  }
+
+  std::vector<std::string> Env() const {
+    return {"DISPLAY=:" + std::to_string(display_), "DRAVO_TRACE=1", "ALSOFT_DRIVERS=null",
+            "LIBGL_ALWAYS_SOFTWARE=1", "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy"};
+  }
+  void StartLauncher() {
+    dravo_ = Spawn({(game_ / platform::ProgramFileName("Dravo")).string()}, Env(), log_);
+    ASSERT_GT(dravo_, 0);
+  }
+  // xdotool on our display: keys go to the window that has the focus.
+  void Xdo(const std::string& args) {
+    const std::string cmd = "DISPLAY=:" + std::to_string(display_) + " xdotool " + args + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  // A key held long enough for the race's polling to see it.
+  void Hold(const std::string& key) {
+    Xdo("keydown " + key);
+    std::this_thread::sleep_for(400ms);
+    Xdo("keyup " + key);
+  }
+  std::string LastView() const {
+    const std::string text = ReadText(log_);
+    const size_t at = text.rfind("dravo: view ");
+    return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
+  }
+
+  fs::path root_, game_, log_;
+  int display_ = 0;
+  pid_t xvfb_ = -1, dravo_ = -1;
+};
+
+TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) {
+  StartLauncher();
+  ASSERT_TRUE(WaitForLog("dravo: ready"));
+  EXPECT_NE(LastView().find("track=alpine car=Arrow"), std::string::npos) << LastView();
+  EXPECT_FALSE(fs::exists(game_ / "Kesh.ini")) << "a first start has no settings file yet";
+
+  Xdo("key Return");
+  ASSERT_TRUE(WaitForLog("dravo: end"));
+  // The race takes race.ini and opens its window.
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(game_ / "race.ini"); }, 60s));
+  ASSERT_TRUE(WaitFor([&] { return ProgramsIn(game_).size() == 1; }, 30s));
+  std::this_thread::sleep_for(3s);  // into the race loop
+  Hold("Escape");
+  std::this_thread::sleep_for(500ms);
+  Hold("y");
+
+  // The race ends, writes its result and starts the launcher again, which
+  // takes the result and saves its settings.
+  ASSERT_TRUE(WaitForLog("dravo: ready", 2)) << "the launcher did not come back";
+  EXPECT_NE(LastView().find("track=alpine car=Arrow"), std::string::npos) << LastView();
+  EXPECT_TRUE(fs::exists(game_ / "Kesh.ini"));
+  EXPECT_FALSE(fs::exists(game_ / "race.ini")) << "the result is consumed";
+  EXPECT_EQ(Count(ReadText(log_), "dravo: dialog"), 0) << "an unfinished free race shows no dialog";
+}
+
+TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
+  // The player is at level 0; the race has just ended a won task with a lap
+  // faster than the Arrow's record on alpine.
+  LauncherState state;
+  ASSERT_TRUE(SaveSettings(state, game_));
+  const fs::path track = game_ / "Maps" / "alpine.race_map";
+  const auto before = *platform::ReadFileBytes(track);
+  const auto record = ReadRecord(game_, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(record);
+  std::vector<uint8_t> result;
+  shared::PutLe16(result, 0);  // normal end
+  shared::PutLe16(result, 1);  // the Arrow
+  const auto block = shared::EncodeRecordSlot("BestTime", record->time - 256, shared::Le16(before, 18));
+  result.insert(result.end(), block.begin(), block.end());
+  shared::PutLe32(result, 30000);  // 1:57.18, under 2:00.00
+  const std::string path = "\\maps\\alpine.race_map";
+  result.insert(result.end(), path.begin(), path.end());
+  ASSERT_TRUE(platform::WriteFileBytes(game_ / "race.ini", result));
+
+  StartLauncher();
+  ASSERT_TRUE(WaitForLog("dravo: dialog name"));
+  std::this_thread::sleep_for(500ms);
+  Xdo("type --delay 30 Tester");
+  Xdo("key Return");
+  ASSERT_TRUE(WaitForLog("dravo: dialog result 1:57.18 / 2:00.00"));
+  std::this_thread::sleep_for(300ms);
+  Xdo("key Return");
+  ASSERT_TRUE(WaitForLog("dravo: dialog message Good race, / new track available"));
+  std::this_thread::sleep_for(300ms);
+  Xdo("key Return");
+  ASSERT_TRUE(WaitForLog("dravo: ready"));
+
+  LauncherState saved;
+  LoadSettings(saved, game_);
+  EXPECT_EQ(saved.progressLevel, 1);
+  const auto after = *platform::ReadFileBytes(track);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    if (i < 20 || i >= 36) ASSERT_EQ(after[i], before[i]) << "byte " << i << " outside the Arrow's record";
+  const auto now = ReadRecord(game_, "\\Maps\\alpine.race_map", 1);
+  EXPECT_EQ(now->name, "Tester");
+  EXPECT_EQ(now->time, record->time - 256);
+
+  // Right six times from the first tile reaches the next-track arrow.
+  for (int i = 0; i < 6; ++i) Xdo("key Right");
+  Xdo("key Return");
+  ASSERT_TRUE(WaitFor([&] { return LastView().find("track=desert") != std::string::npos; }, 20s)) << LastView();
+  EXPECT_NE(LastView().find("level=1 trackLocked=0"), std::string::npos) << LastView();
+}
+
+}  // namespace
+}  // namespace dravo::launcher
