@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 
 #include "launcher/options/options_screen.h"
 #include "launcher/preview/car_view.h"
@@ -39,30 +40,41 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 // whole-game tests and for anyone looking into a problem), then shows it.
 class TracingDialogs final : public Dialogs {
  public:
-  TracingDialogs(Dialogs& inner, bool trace) : inner_(inner), trace_(trace) {}
+  // `afterModal` runs when a modal window has closed.
+  TracingDialogs(Dialogs& inner, bool trace, std::function<void()> afterModal)
+      : inner_(inner), trace_(trace), afterModal_(std::move(afterModal)) {}
   void ShowMessage(const std::string& a, const std::string& b) override {
     Trace("message " + a + " / " + b);
     inner_.ShowMessage(a, b);
+    afterModal_();
   }
   void ShowRaceResult(const std::string& a, const std::string& b) override {
     Trace("result " + a + " / " + b);
     inner_.ShowRaceResult(a, b);
+    afterModal_();
   }
   bool ShowTask(const std::string& t, const std::string& c, const std::string& task) override {
     Trace("task " + t + " / " + c + " / " + task);
-    return inner_.ShowTask(t, c, task);
+    const bool start = inner_.ShowTask(t, c, task);
+    afterModal_();
+    return start;
   }
   std::string AskRecordName() override {
     Trace("name");
-    return inner_.AskRecordName();
+    std::string name = inner_.AskRecordName();
+    afterModal_();
+    return name;
   }
   bool ShowBonus() override {
     Trace("bonus");
-    return inner_.ShowBonus();
+    const bool cleared = inner_.ShowBonus();
+    afterModal_();
+    return cleared;
   }
   void ShowOptions() override {
     Trace("options");
     inner_.ShowOptions();
+    afterModal_();
   }
   void ShowAbout() override {
     Trace("about");
@@ -75,6 +87,7 @@ class TracingDialogs final : public Dialogs {
   }
   Dialogs& inner_;
   bool trace_;
+  std::function<void()> afterModal_;
 };
 
 MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
@@ -100,7 +113,13 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
   host.viewChanged = [this] { Refresh(); };
 
   dialogs_ = std::make_unique<QtDialogs>(state_, art_, &context_, this);
-  tracing_ = std::make_unique<TracingDialogs>(*dialogs_, trace_);
+  // Without a window manager nobody hands the keyboard back to the menu when
+  // a dialog closes: take it back to the highlighted tile.
+  tracing_ = std::make_unique<TracingDialogs>(*dialogs_, trace_, [this] {
+    activateWindow();
+    const int f = menu_ ? menu_->view().focusedTile : -1;
+    if (f >= 0) tiles_[static_cast<size_t>(f)]->setFocus(Qt::OtherFocusReason);
+  });
   platform_.dialogs = tracing_.get();
   menu_ = std::make_unique<MainMenu>(state_, platform_, &sounds_, host);
   context_.sounds = &sounds_;
@@ -322,9 +341,9 @@ void MainMenuWindow::Refresh() {
     w->setEnabled(v.enabled);
   if (trace_) {
     char line[512];
-    std::snprintf(line, sizeof line, "dravo: view track=%s car=%s level=%d trackLocked=%d carLocked=%d editor=%d\n",
+    std::snprintf(line, sizeof line, "dravo: view track=%s car=%s level=%d trackLocked=%d carLocked=%d editor=%d tile=%d\n",
                   v.labTrack.c_str(), v.labCar.c_str(), state_.progressLevel, v.picLocked ? 1 : 0,
-                  v.carLocked ? 1 : 0, v.labEditorVisible ? 1 : 0);
+                  v.carLocked ? 1 : 0, v.labEditorVisible ? 1 : 0, v.focusedTile);
     if (lastTrace_ != line) {
       lastTrace_ = line;
       std::fputs(line, stderr);

@@ -4,6 +4,7 @@
 // Keys go in through the X server's test extension (xdotool); what the
 // launcher shows is read from its trace lines (DRAVO_TRACE).
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -93,6 +94,7 @@ class PlayCycle : public ::testing::Test {
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     game_ = root_ / "game";
+    fs::create_directories(root_);
     fs::copy(DRAVO_GAME_DIR, game_, fs::copy_options::recursive);
     for (const char* leftover : {"Kesh.ini", "race.ini", "screen.bmp"}) fs::remove(game_ / leftover);
     game_ = fs::canonical(game_);
@@ -233,8 +235,12 @@ TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
   EXPECT_EQ(now->name, "Tester");
   EXPECT_EQ(now->time, record->time - 256);
 
-  // Right six times from the first tile reaches the next-track arrow.
+  // Right six times from the first tile reaches the next-track arrow; the
+  // desert is two tracks on from alpine (autumn lanes lies between).
   for (int i = 0; i < 6; ++i) Xdo("key Right");
+  Xdo("key Return");
+  ASSERT_TRUE(WaitFor([&] { return LastView().find("track=autumn lanes") != std::string::npos; }, 20s)) << LastView();
+  EXPECT_NE(LastView().find("trackLocked=1"), std::string::npos) << "autumn lanes waits for the last level";
   Xdo("key Return");
   ASSERT_TRUE(WaitFor([&] { return LastView().find("track=desert") != std::string::npos; }, 20s)) << LastView();
   EXPECT_NE(LastView().find("level=1 trackLocked=0"), std::string::npos) << LastView();
