@@ -130,15 +130,14 @@ void FramedWindow::paintEvent(QPaintEvent*) {
 }
 
 QPixmap PaintDialogGradient(DialogGradient gradient) {
-  QPixmap pixmap(DialogClientWidth, DialogClientHeight);
-  pixmap.fill(Qt::black);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  for (const GradientLine& line : GradientLines(gradient)) {
-    p.setPen(QPen(QColor(line.colour.r, line.colour.g, line.colour.b), 1));
-    p.drawLine(line.x1, line.y1, line.x2, line.y2);
-  }
-  return pixmap;
+  QImage image(DialogClientWidth, DialogClientHeight, QImage::Format_RGB32);
+  const std::vector<Rgb> pixels = GradientPixels(gradient, DialogClientWidth, DialogClientHeight);
+  for (int y = 0; y < DialogClientHeight; ++y)
+    for (int x = 0; x < DialogClientWidth; ++x) {
+      const Rgb& c = pixels[static_cast<size_t>(y) * DialogClientWidth + x];
+      image.setPixel(x, y, qRgb(c.r, c.g, c.b));
+    }
+  return QPixmap::fromImage(image);
 }
 
 // ---------------------------------------------------------------------------
