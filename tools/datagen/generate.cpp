@@ -13,6 +13,7 @@
 #include "cars.h"
 #include "common.h"
 #include "hud.h"
+#include "menu_art.h"
 #include "shared/mesh_scramble.h"
 #include "sounds.h"
 #include "textures.h"
@@ -103,6 +104,13 @@ void WriteCarMesh(OutputDir& out, const std::string& relative, const Bytes& plai
   out.Write(relative, plain);
 }
 
+// Debian's older fonts-liberation package keeps the same files in .../liberation.
+std::filesystem::path LiberationFolder(const std::filesystem::path& wanted) {
+  const auto older = wanted.parent_path() / "liberation";
+  if (!std::filesystem::exists(wanted) && std::filesystem::exists(older)) return older;
+  return wanted;
+}
+
 // Runs independent jobs on the machine's cores; the first failure is passed on.
 void RunJobs(const std::vector<std::function<void()>>& jobs) {
   std::atomic<size_t> next{0};
@@ -161,6 +169,7 @@ Report Generate(const Options& o) {
     for (const CarInfo& car : Cars()) WriteCarMesh(out, "Cars/" + car.name + ".x", MakeCarMesh(car));
   });
   jobs.push_back([&] { WriteSounds(out); });
+  jobs.push_back([&] { WriteMenuArt(out, MenuFontFolders{o.fonts, LiberationFolder(o.liberationFonts), o.comicFonts}); });
   RunJobs(jobs);
   for (const std::string& s : usedSets) {
     bool known = std::any_of(TextureSets().begin(), TextureSets().end(), [&](auto& i) { return i.name == s; });

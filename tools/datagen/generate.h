@@ -10,7 +10,11 @@ namespace dravo::datagen {
 struct Options {
   std::filesystem::path out;    // the application folder
   std::filesystem::path data;   // the hand-written sources (data/)
+  // Font folders: DejaVu (dashboard and menu lettering), Liberation and
+  // Comic Neue (menu and credits lettering).
   std::filesystem::path fonts = "/usr/share/fonts/truetype/dejavu";
+  std::filesystem::path liberationFonts = "/usr/share/fonts/truetype/liberation2";
+  std::filesystem::path comicFonts = "/usr/share/fonts/opentype/comic-neue";
 };
 
 struct Report {

@@ -1,107 +1,13 @@
 #include "hud.h"
 
-#include <stb/stb_truetype.h>
-
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <vector>
+#include <cmath>
+#include <string>
+
+#include "font.h"
 
 namespace dravo::datagen {
 namespace {
-
-class Font {
- public:
-  explicit Font(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read font " + file);
-    data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!stbtt_InitFont(&info_, data_.data(), stbtt_GetFontOffsetForIndex(data_.data(), 0)))
-      throw std::runtime_error("bad font " + file);
-  }
-
-  // Draws `text` so that its ink fills the box (x0..x1, y0..y1, pixels) at
-  // most `fill` of each side, centred; white with a dark outline.
-  void Draw(Image& img, const std::string& text, float x0, float y0, float x1, float y1, float fill = 0.86f,
-            float outline = 2.0f, Colour colour = {1, 1, 1, 1}) const {
-    // Measure the ink box at scale 1.
-    float penX = 0;
-    int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
-    for (size_t i = 0; i < text.size(); ++i) {
-      int cp = static_cast<unsigned char>(text[i]);
-      int adv, lsb, gx0, gy0, gx1, gy1;
-      stbtt_GetCodepointHMetrics(&info_, cp, &adv, &lsb);
-      if (stbtt_GetCodepointBox(&info_, cp, &gx0, &gy0, &gx1, &gy1)) {
-        minX = std::min(minX, static_cast<int>(penX) + gx0);
-        maxX = std::max(maxX, static_cast<int>(penX) + gx1);
-        minY = std::min(minY, gy0);
-        maxY = std::max(maxY, gy1);
-      }
-      penX += static_cast<float>(adv);
-      if (i + 1 < text.size())
-        penX += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cp, static_cast<unsigned char>(text[i + 1])));
-    }
-    if (maxX <= minX) return;
-    float bw = (x1 - x0) * fill - 2 * outline, bh = (y1 - y0) * fill - 2 * outline;
-    float scale = std::min(bw / (maxX - minX), bh / (maxY - minY));
-    // Ink box centred in the pixel box; font y grows upward.
-    float originX = (x0 + x1) / 2 - (minX + maxX) / 2.0f * scale;
-    float baseline = (y0 + y1) / 2 + (minY + maxY) / 2.0f * scale;
-    // Coverage of the whole text in a float mask, then outline and fill.
-    int w = img.w(), h = img.h();
-    std::vector<float> mask(static_cast<size_t>(w) * h, 0.0f);
-    penX = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      int cp = static_cast<unsigned char>(text[i]);
-      int adv, lsb;
-      stbtt_GetCodepointHMetrics(&info_, cp, &adv, &lsb);
-      float gx = originX + penX * scale;
-      int ix = static_cast<int>(std::floor(gx));
-      float sub = gx - ix;
-      int bx0, by0, bx1, by1;
-      stbtt_GetCodepointBitmapBoxSubpixel(&info_, cp, scale, scale, sub, 0, &bx0, &by0, &bx1, &by1);
-      int gw = bx1 - bx0, gh = by1 - by0;
-      if (gw > 0 && gh > 0) {
-        std::vector<unsigned char> bmp(static_cast<size_t>(gw) * gh);
-        stbtt_MakeCodepointBitmapSubpixel(&info_, bmp.data(), gw, gh, gw, scale, scale, sub, 0, cp);
-        int by = static_cast<int>(std::lround(baseline));
-        for (int yy = 0; yy < gh; ++yy)
-          for (int xx = 0; xx < gw; ++xx) {
-            int px = ix + bx0 + xx, py = by + by0 + yy;
-            if (px < 0 || py < 0 || px >= w || py >= h) continue;
-            float& m = mask[static_cast<size_t>(py) * w + px];
-            m = std::max(m, bmp[static_cast<size_t>(yy) * gw + xx] / 255.0f);
-          }
-      }
-      penX += static_cast<float>(adv);
-      if (i + 1 < text.size())
-        penX += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cp, static_cast<unsigned char>(text[i + 1])));
-    }
-    int r = static_cast<int>(std::ceil(outline));
-    int X0 = std::max(0, static_cast<int>(x0)), X1 = std::min(w, static_cast<int>(std::ceil(x1)));
-    int Y0 = std::max(0, static_cast<int>(y0)), Y1 = std::min(h, static_cast<int>(std::ceil(y1)));
-    if (outline > 0) {
-      for (int y = Y0; y < Y1; ++y)
-        for (int x = X0; x < X1; ++x) {
-          float m = 0;
-          for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-              int xx = x + dx, yy = y + dy;
-              if (xx < 0 || yy < 0 || xx >= w || yy >= h || dx * dx + dy * dy > outline * outline + 0.5f) continue;
-              m = std::max(m, mask[static_cast<size_t>(yy) * w + xx]);
-            }
-          img.Blend(x, y, Colour{0.05f, 0.05f, 0.05f, 0.75f}, m);
-        }
-    }
-    for (int y = Y0; y < Y1; ++y)
-      for (int x = X0; x < X1; ++x) img.Blend(x, y, colour, mask[static_cast<size_t>(y) * w + x]);
-  }
-
- private:
-  std::vector<unsigned char> data_;
-  stbtt_fontinfo info_{};
-};
 
 struct PixRect {
   float x0, y0, x1, y1;

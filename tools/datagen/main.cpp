@@ -1,5 +1,6 @@
 // datagen: builds the game data of the application folder.
 //   datagen --out <game folder> --data <data folder> [--fonts <DejaVu folder>]
+//           [--liberation-fonts <folder>] [--comic-fonts <folder>]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,13 +21,17 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--out")) options.out = next();
     else if (!std::strcmp(argv[i], "--data")) options.data = next();
     else if (!std::strcmp(argv[i], "--fonts")) options.fonts = next();
+    else if (!std::strcmp(argv[i], "--liberation-fonts")) options.liberationFonts = next();
+    else if (!std::strcmp(argv[i], "--comic-fonts")) options.comicFonts = next();
     else {
-      std::fprintf(stderr, "usage: datagen --out <game folder> --data <data folder> [--fonts <folder>]\n");
+      std::fprintf(stderr, "usage: datagen --out <game folder> --data <data folder> [--fonts <folder>]\n"
+                   "  [--liberation-fonts <folder>] [--comic-fonts <folder>]\n");
       return 2;
     }
   }
   if (options.out.empty() || options.data.empty()) {
-    std::fprintf(stderr, "usage: datagen --out <game folder> --data <data folder> [--fonts <folder>]\n");
+    std::fprintf(stderr, "usage: datagen --out <game folder> --data <data folder> [--fonts <folder>]\n"
+                   "  [--liberation-fonts <folder>] [--comic-fonts <folder>]\n");
     return 2;
   }
   auto start = std::chrono::steady_clock::now();

@@ -1,0 +1,35 @@
+#include "launcher/widgets/scale_form.h"
+
+#include <QFont>
+#include <QWidget>
+#include <utility>
+#include <vector>
+
+#include "launcher/widgets/form_scale.h"
+
+namespace dravo::launcher {
+
+void ScaleFormToScreen(QWidget* window, int widthPx, int heightPx) {
+  if (!window) return;
+  const FormUnitsPerPixel units = UnitsPerPixelForDpi(window->logicalDpiX(), window->logicalDpiY());
+
+  // Outer size: take off the frame the window system adds. Creating the
+  // native window first lets the window system tell its frame (a window
+  // manager that frames windows only later is not waited for).
+  if (window->isWindow()) window->winId();
+  const QSize frame = window->frameGeometry().size() - window->geometry().size();
+  window->resize(std::max(1, widthPx - frame.width()), std::max(1, heightPx - frame.height()));
+
+  if (units.kx == DesignUnitsPerPixel) return;  // 96 dpi: every font stays
+  // Read every font first: a control that inherits its font from a scaled
+  // parent must not be scaled twice.
+  std::vector<std::pair<QWidget*, QFont>> fonts;
+  for (QWidget* control : window->findChildren<QWidget*>()) fonts.emplace_back(control, control->font());
+  for (auto& [control, font] : fonts) {
+    if (font.pointSizeF() <= 0) continue;  // set in pixels: already screen-true
+    font.setPointSizeF(ScaleFontSize(static_cast<float>(font.pointSizeF()), units));
+    control->setFont(font);
+  }
+}
+
+}  // namespace dravo::launcher

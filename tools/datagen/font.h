@@ -1,0 +1,49 @@
+// Text for the generator's pictures: TrueType/OpenType outlines rasterised
+// by stb_truetype into coverage masks, which the pictures then colour, outline
+// or blur as they like.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <stb/stb_truetype.h>
+
+#include "common.h"
+
+namespace dravo::datagen {
+
+// Coverage of a picture's pixels, 0..1; reads outside the mask give 0.
+struct Coverage {
+  Coverage(int w, int h) : w(w), h(h), v(static_cast<size_t>(w) * h, 0.0f) {}
+  float Get(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : v[static_cast<size_t>(y) * w + x]; }
+  float& At(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
+  int w, h;
+  std::vector<float> v;
+};
+
+class Font {
+ public:
+  // Throws std::runtime_error when the file is missing or not a font.
+  explicit Font(const std::string& file);
+
+  // Scale (pixels per font unit) at which a capital "H" is `px` pixels tall.
+  float ScaleForCapHeight(float px) const;
+  // Advance width of `text` in pixels at `scale`, `tracking` pixels added
+  // between letters. Text is UTF-8.
+  float Width(const std::string& text, float scale, float tracking = 0) const;
+  // Adds the coverage of `text` (pen starting at x, baseline at y, pixels) to
+  // the mask, keeping the larger value where glyphs overlap.
+  void AddCoverage(Coverage& mask, const std::string& text, float x, float baseline, float scale,
+                   float tracking = 0) const;
+
+  // Draws `text` so that its ink fills the box (x0..x1, y0..y1, pixels) at
+  // most `fill` of each side, centred; `colour` with a dark outline of
+  // `outline` pixels.
+  void Draw(Image& img, const std::string& text, float x0, float y0, float x1, float y1, float fill = 0.86f,
+            float outline = 2.0f, Colour colour = {1, 1, 1, 1}) const;
+
+ private:
+  std::vector<unsigned char> data_;
+  stbtt_fontinfo info_{};
+};
+
+}  // namespace dravo::datagen
