@@ -13,6 +13,7 @@
 #include "launcher/options/options_screen.h"
 #include "launcher/widgets/button.h"
 #include "launcher/widgets/menu_art.h"
+#include "launcher/widgets/scale_form.h"
 #include "platform/keyboard_qt.h"
 
 namespace dravo::launcher {
@@ -94,6 +95,8 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
 FramedWindow::FramedWindow(QWidget* owner, const char* name, int outerWidth, int outerHeight)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QString::fromLatin1(name));
+  // Texts are set in pixels (LauncherFont), so this only sizes the window.
+  ScaleFormToScreen(this, outerWidth, outerHeight);
   setFixedSize(outerWidth, outerHeight);
   setModal(true);
   client_ = new Pane(this);
