@@ -34,6 +34,32 @@ std::vector<GradientLine> GradientLines(DialogGradient gradient) {
   return lines;
 }
 
+namespace {
+// n / d rounded half up, for d > 0.
+int DivRound(int n, int d) {
+  const int q = 2 * n + d;
+  const int den = 2 * d;
+  return q >= 0 ? q / den : -((-q + den - 1) / den);
+}
+
+void DrawLine(const GradientLine& line, int width, int height, std::vector<Rgb>& pixels) {
+  const int dx = line.x2 - line.x1, dy = line.y2 - line.y1;
+  const bool alongX = std::abs(dx) >= std::abs(dy);
+  const int steps = alongX ? std::abs(dx) : std::abs(dy);
+  for (int s = 0; s <= steps; ++s) {
+    const int x = alongX ? line.x1 + (dx < 0 ? -s : s) : line.x1 + (steps ? DivRound(dx * s, steps) : 0);
+    const int y = alongX ? line.y1 + (steps ? DivRound(dy * s, steps) : 0) : line.y1 + (dy < 0 ? -s : s);
+    if (x >= 0 && x < width && y >= 0 && y < height) pixels[static_cast<size_t>(y) * width + x] = line.colour;
+  }
+}
+}  // namespace
+
+std::vector<Rgb> GradientPixels(DialogGradient gradient, int width, int height) {
+  std::vector<Rgb> pixels(static_cast<size_t>(width) * height);
+  for (const GradientLine& line : GradientLines(gradient)) DrawLine(line, width, height, pixels);
+  return pixels;
+}
+
 const DialogClosing& DialogRules(DialogKind dialog) {
   for (const DialogClosing& rule : DialogClosingTable)
     if (rule.dialog == dialog) return rule;

@@ -42,6 +42,12 @@ enum class DialogGradient { Diagonal, Fade };
 // Every line of a gradient in drawing order (later lines cover earlier ones).
 std::vector<GradientLine> GradientLines(DialogGradient gradient);
 
+// The gradient as pixels, row by row (width x height): every line drawn with
+// both end points, one pixel per step along its longer axis, the other
+// coordinate rounded half up; later lines cover earlier ones. Every pixel of
+// the client area is covered by some line.
+std::vector<Rgb> GradientPixels(DialogGradient gradient, int width, int height);
+
 // Client area of every dialog, in pixels.
 inline constexpr int DialogClientWidth = 400;
 inline constexpr int DialogClientHeight = 150;

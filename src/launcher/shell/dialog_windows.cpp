@@ -13,6 +13,7 @@
 #include "launcher/options/options_screen.h"
 #include "launcher/widgets/button.h"
 #include "launcher/widgets/menu_art.h"
+#include "launcher/widgets/scale_form.h"
 #include "platform/keyboard_qt.h"
 
 namespace dravo::launcher {
@@ -94,6 +95,8 @@ void ShapeWidget::paintEvent(QPaintEvent*) {
 FramedWindow::FramedWindow(QWidget* owner, const char* name, int outerWidth, int outerHeight)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName(QString::fromLatin1(name));
+  // Texts are set in pixels (LauncherFont), so this only sizes the window.
+  ScaleFormToScreen(this, outerWidth, outerHeight);
   setFixedSize(outerWidth, outerHeight);
   setModal(true);
   client_ = new Pane(this);
@@ -130,15 +133,14 @@ void FramedWindow::paintEvent(QPaintEvent*) {
 }
 
 QPixmap PaintDialogGradient(DialogGradient gradient) {
-  QPixmap pixmap(DialogClientWidth, DialogClientHeight);
-  pixmap.fill(Qt::black);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  for (const GradientLine& line : GradientLines(gradient)) {
-    p.setPen(QPen(QColor(line.colour.r, line.colour.g, line.colour.b), 1));
-    p.drawLine(line.x1, line.y1, line.x2, line.y2);
-  }
-  return pixmap;
+  QImage image(DialogClientWidth, DialogClientHeight, QImage::Format_RGB32);
+  const std::vector<Rgb> pixels = GradientPixels(gradient, DialogClientWidth, DialogClientHeight);
+  for (int y = 0; y < DialogClientHeight; ++y)
+    for (int x = 0; x < DialogClientWidth; ++x) {
+      const Rgb& c = pixels[static_cast<size_t>(y) * DialogClientWidth + x];
+      image.setPixel(x, y, qRgb(c.r, c.g, c.b));
+    }
+  return QPixmap::fromImage(image);
 }
 
 // ---------------------------------------------------------------------------

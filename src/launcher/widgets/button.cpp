@@ -36,7 +36,9 @@ void Button::showEvent(QShowEvent* event) {
 void Button::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
-  context_->Move();
+  // Coming back to the launcher's window from another program restores the
+  // focus without the player moving it: no sound then.
+  if (event->reason() != Qt::ActiveWindowFocusReason) context_->Move();
 }
 
 void Button::focusOutEvent(QFocusEvent* event) {

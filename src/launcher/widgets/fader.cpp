@@ -68,7 +68,9 @@ void Fader::showEvent(QShowEvent* event) {
 void Fader::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
-  context_->Move();
+  // Coming back to the launcher's window from another program restores the
+  // focus without the player moving it: no sound then.
+  if (event->reason() != Qt::ActiveWindowFocusReason) context_->Move();
 }
 
 void Fader::focusOutEvent(QFocusEvent* event) {

@@ -64,6 +64,40 @@ TEST(DialogGradients, AreDrawnFirstLineToLast) {
   EXPECT_EQ(fade.back().y1, 149);
 }
 
+Rgb ShadeOf(int d) {
+  return {static_cast<uint8_t>(164 - d), static_cast<uint8_t>(187 - d), static_cast<uint8_t>(203 - d)};
+}
+
+TEST(DialogGradients, CoverEveryPixelOfTheDialog) {
+  for (DialogGradient g : {DialogGradient::Diagonal, DialogGradient::Fade}) {
+    const std::vector<Rgb> pixels = GradientPixels(g, 400, 150);
+    ASSERT_EQ(pixels.size(), 400u * 150u);
+    int unpainted = 0;
+    for (const Rgb& p : pixels) unpainted += p == Rgb{};
+    EXPECT_EQ(unpainted, 0) << (g == DialogGradient::Fade ? "fade" : "diagonal");
+  }
+}
+
+TEST(DialogGradients, PixelsTakeTheShadeOfTheLastLineThroughThem) {
+  struct Case {
+    DialogGradient gradient;
+    int x, y;
+    int d;
+  };
+  const Case cases[] = {
+      {DialogGradient::Diagonal, 100, 0, 0},   {DialogGradient::Diagonal, 200, 75, 0},
+      {DialogGradient::Diagonal, 0, 0, 50},    {DialogGradient::Diagonal, 399, 0, 149},
+      {DialogGradient::Diagonal, 0, 149, 149},  // line -99; line -100 ends just outside
+      {DialogGradient::Fade, 0, 149, 157},     {DialogGradient::Fade, 399, 0, 0},
+      {DialogGradient::Fade, 0, 0, 90},        {DialogGradient::Fade, 399, 149, 67},
+      {DialogGradient::Fade, 200, 0, 45},      {DialogGradient::Fade, 200, 100, 90},  // line 100 at its middle
+  };
+  for (const Case& c : cases) {
+    const std::vector<Rgb> pixels = GradientPixels(c.gradient, 400, 150);
+    EXPECT_EQ(pixels[c.y * 400 + c.x], ShadeOf(c.d)) << c.x << "," << c.y;
+  }
+}
+
 TEST(DialogClosing, EscapeSpaceAndEnterCloseOnlyTheMessageAndResult) {
   struct Case {
     DialogKind dialog;

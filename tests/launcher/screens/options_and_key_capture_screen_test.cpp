@@ -17,7 +17,9 @@
 #include "launcher/widgets/button.h"
 #include "launcher/widgets/fader.h"
 #include "launcher/widgets/menu_art.h"
+#include "launcher/widgets/menu_sounds.h"
 #include "platform/keyboard.h"
+#include "platform/sound.h"
 
 namespace dravo::launcher {
 namespace {
@@ -113,6 +115,22 @@ TEST_F(OptionsScreenTest, LeftAndRightChangeASliderAndItsStateAndLabel) {
     QTest::keyClick(screen->findChild<QWidget*>(c.slider), c.key);
     EXPECT_EQ(state.options.Get(c.option), c.value) << c.slider;
     EXPECT_EQ(Value(c.label).toStdString(), c.text) << c.slider;
+  }
+}
+
+TEST_F(OptionsScreenTest, VolumeSliderSetsTheMenuSoundsVolume) {
+  MenuSounds sounds;
+  sounds.Init(sound::CreateNullDevice(), DRAVO_GAME_DIR);
+  ASSERT_NE(sounds.click(), nullptr);
+  ControlContext context{&sounds, nullptr};
+  OptionsScreen withSound(state, art, &context, nullptr);
+  auto* volume = withSound.findChild<QWidget*>("fadVol");
+  const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Right, 2}, {Qt::Key_Right, 3}, {Qt::Key_Left, 2},
+                                           {Qt::Key_Left, 1},  {Qt::Key_Left, 0},  {Qt::Key_Left, 0}};
+  for (const auto& [key, expected] : steps) {
+    QTest::keyClick(volume, key);
+    EXPECT_EQ(state.options.Get(Option::Vol), expected);
+    EXPECT_EQ(sounds.click()->Volume(), MenuVolumeLevel(expected) - 200) << "volume " << expected;
   }
 }
 
