@@ -355,8 +355,13 @@ void MainMenu::EditorClicked() {
 }
 
 void MainMenu::ReadRaceResult() {
+  auto file = platform::ResolveGamePath(platform_.appFolder, shared::RaceIniFileName);
+  if (!file) return;
+  auto bytes = platform::ReadFileBytes(*file);
+  if (!bytes || bytes->empty()) return;
   // A short pause with the window's events running, so the menu is drawn
-  // before any dialog appears.
+  // before the first dialog appears. Without a result nothing follows, so the
+  // menu answers at once.
   if (platform_.clock) {
     const double t0 = Seconds(*platform_.clock);
     while (std::fabs(Seconds(*platform_.clock) - t0) <= 0.2) {
@@ -364,10 +369,6 @@ void MainMenu::ReadRaceResult() {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  auto file = platform::ResolveGamePath(platform_.appFolder, shared::RaceIniFileName);
-  if (!file) return;
-  auto bytes = platform::ReadFileBytes(*file);
-  if (!bytes || bytes->empty()) return;
   // The result is consumed before any dialog: a crash or a forced end while
   // a dialog is up does not repeat it.
   std::error_code ec;

@@ -101,10 +101,8 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
   MenuHost host;
   host.giveFocus = [this](int tile) { tiles_[static_cast<size_t>(tile)]->setFocus(Qt::OtherFocusReason); };
   host.showCar = [this](int car, const std::filesystem::path& base, bool locked) {
-    if (!carView_) return;
-    carView_->SetLocked(locked);
-    carView_->SetSelectedCar(car);
-    carView_->SetMeshName(base);
+    shownCar_ = ShownCar{car, base, locked};
+    if (carView_) ShowCarInPreview();
   };
   host.closePreview = [this] {
     if (carView_) carView_->D3D_Close();
@@ -115,11 +113,7 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
   dialogs_ = std::make_unique<QtDialogs>(state_, art_, &context_, this);
   // Without a window manager nobody hands the keyboard back to the menu when
   // a dialog closes: take it back to the highlighted tile.
-  tracing_ = std::make_unique<TracingDialogs>(*dialogs_, trace_, [this] {
-    activateWindow();
-    const int f = menu_ ? menu_->view().focusedTile : -1;
-    if (f >= 0) tiles_[static_cast<size_t>(f)]->setFocus(Qt::OtherFocusReason);
-  });
+  tracing_ = std::make_unique<TracingDialogs>(*dialogs_, trace_, [this] { ReturnFocus(); });
   platform_.dialogs = tracing_.get();
   menu_ = std::make_unique<MainMenu>(state_, platform_, &sounds_, host);
   context_.sounds = &sounds_;
@@ -203,6 +197,9 @@ void MainMenuWindow::BuildControls() {
   labInet_->setCursor(Qt::PointingHandCursor);
   for (QLabel* l : {labInet_, labEditor_}) l->installEventFilter(this);
 
+  // The preview is made before the window is first shown: a GL widget added
+  // to a window on screen makes Qt build the window anew, which loses the
+  // keyboard focus.
   carView_ = new CarView(platform_, this);
   carView_->setObjectName("CarView1");
   carView_->setGeometry(504, 56, 256, 192);
@@ -258,7 +255,7 @@ bool MainMenuWindow::Start() {
   activateWindow();
   // The first activation runs the result of the race that has just ended. A
   // display without a window manager may never activate us: go on anyway.
-  QTimer::singleShot(400, this, [this] { FirstActivation(); });
+  QTimer::singleShot(0, this, [this] { FirstActivation(); });
   return true;
 }
 
@@ -273,7 +270,20 @@ void MainMenuWindow::FirstActivation() {
   activated_ = true;
   menu_->Activate();
   Refresh();
-  if (trace_ && !ending_) std::fprintf(stderr, "dravo: ready\n");
+  if (ending_) return;
+  if (trace_) std::fprintf(stderr, "dravo: ready\n");
+}
+
+void MainMenuWindow::ReturnFocus() {
+  activateWindow();
+  const int f = menu_ ? menu_->view().focusedTile : -1;
+  if (f >= 0) tiles_[static_cast<size_t>(f)]->setFocus(Qt::OtherFocusReason);
+}
+
+void MainMenuWindow::ShowCarInPreview() {
+  carView_->SetLocked(shownCar_->locked);
+  carView_->SetSelectedCar(shownCar_->car);
+  carView_->SetMeshName(shownCar_->base);
 }
 
 void MainMenuWindow::EndLauncher() {
@@ -338,7 +348,7 @@ void MainMenuWindow::Refresh() {
   // The controls, not the window: the dialogs are its children and must stay usable.
   for (SelRegion* tile : tiles_) tile->setEnabled(v.enabled);
   for (QWidget* w : {static_cast<QWidget*>(carView_), static_cast<QWidget*>(labInet_), static_cast<QWidget*>(labEditor_)})
-    w->setEnabled(v.enabled);
+    if (w) w->setEnabled(v.enabled);
   if (trace_) {
     char line[512];
     std::snprintf(line, sizeof line, "dravo: view track=%s car=%s level=%d trackLocked=%d carLocked=%d editor=%d tile=%d\n",

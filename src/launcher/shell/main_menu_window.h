@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "launcher/launcher.h"
 #include "launcher/shell/main_menu.h"
@@ -55,6 +56,8 @@ class MainMenuWindow : public QWidget {
   void BuildControls();
   void Refresh();
   void FirstActivation();
+  void ShowCarInPreview();
+  void ReturnFocus();  // keyboard back to the menu's highlighted tile
   void EndLauncher();
 
   LauncherState& state_;
@@ -79,6 +82,12 @@ class MainMenuWindow : public QWidget {
   CarView* carView_ = nullptr;
   std::array<SelRegion*, TileCount> tiles_{};
 
+  struct ShownCar {
+    int car;
+    std::filesystem::path base;
+    bool locked;
+  };
+  std::optional<ShownCar> shownCar_;  // the car the preview shows (or will, once it exists)
   std::filesystem::path shownPicture_;
   std::string lastTrace_;
   bool trace_ = false;

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QPainter>
@@ -187,9 +188,11 @@ TEST(SelRegionWidget, KeysReachTheHostAsVirtualKeyCodesWithShiftState) {
   for (const Case& c : cases) {
     keys.clear();
     QTest::keyClick(m.tile, c.key, c.modifiers);
-    ASSERT_EQ(keys.count(), 1) << c.key;
-    EXPECT_EQ(keys.at(0).at(0).toInt(), c.code);
-    EXPECT_EQ(keys.at(0).at(1).toInt(), c.shift);
+    // Held modifiers arrive first as keys of their own (Shift 16, Ctrl 17, Alt 18), as on Windows.
+    ASSERT_GE(keys.count(), 1) << c.key;
+    for (int i = 0; i + 1 < keys.count(); ++i) EXPECT_THAT(keys.at(i).at(0).toInt(), ::testing::AnyOf(16, 17, 18));
+    EXPECT_EQ(keys.last().at(0).toInt(), c.code);
+    EXPECT_EQ(keys.last().at(1).toInt(), c.shift);
   }
 }
 
