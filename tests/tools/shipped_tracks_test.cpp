@@ -55,7 +55,7 @@ TEST_P(EachTrack, PassesTheRaceStartUpChecks) {
     for (int c = 0; c < 64; ++c) t.grid[63 - r][c] = file[68 + r * 64 + c];
   LayerCounts mine = CountLayers(t);
   EXPECT_EQ(mine.door, n.door);
-  EXPECT_EQ(mine.window, n.windowWall);
+  EXPECT_EQ(mine.windowWall, n.windowWall);
   EXPECT_EQ(mine.fence, n.fence);
   EXPECT_EQ(mine.grass, n.grass);
   EXPECT_EQ(mine.road, n.road);

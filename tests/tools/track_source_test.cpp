@@ -159,7 +159,7 @@ TEST(TrackSource, CountsWallsDoorsAndFencesLikeTheRace) {
     for (auto [r, col, code] : c.cells) t.grid[r][col] = code;
     LayerCounts n = CountLayers(t);
     EXPECT_EQ(n.door, c.door) << c.what;
-    EXPECT_EQ(n.window, c.window) << c.what;
+    EXPECT_EQ(n.windowWall, c.window) << c.what;
     EXPECT_EQ(n.roof, c.roof) << c.what;
     EXPECT_EQ(n.fence, c.fence) << c.what;
   }

@@ -66,9 +66,6 @@ uint8_t At(const TrackSource& t, int row, int col) {
   return t.grid[row][col];
 }
 
-bool Open(int c) { return c < 12; }
-bool Building(int c) { return c >= 12; }
-bool Drivable(int c) { return c >= 1 && c <= 11; }
 bool RoadLike(int c) { return c >= 2 && c <= 11; }
 
 }  // namespace
@@ -175,35 +172,20 @@ TrackSource ParseTrack(const std::string& text, const std::string& fileName) {
   return t;
 }
 
+shared::TrackLayout LayoutOf(const TrackSource& t) {
+  shared::TrackLayout layout;
+  layout.cells = t.grid;
+  // Through the file's z, as the race reads it.
+  for (const TreeSpot& tr : t.trees)
+    layout.trees.push_back({tr.kind, tr.col * kTreeUnitsPerCell,
+                            shared::kTrackUnitsPerSide - (kGrid * kTreeUnitsPerCell - tr.row * kTreeUnitsPerCell)});
+  return layout;
+}
+
 LayerCounts CountLayers(const TrackSource& t) {
-  LayerCounts n;
-  for (int row = 0; row < kGrid; ++row)
-    for (int col = 0; col < kGrid; ++col) {
-      int c = t.grid[row][col];
-      if (c == 1) n.grass += 2;
-      else if (c == 2) n.road += 2;
-      else if (c == 3) { n.checkpoint += 2; ++n.checkpointCells; }
-      else if (c >= 4 && c <= 7) { n.arrow += 2; ++n.arrowCells; }
-      else if (c >= 8 && c <= 11) { n.grass += 1; n.road += 1; }
-      else if (c >= 12) n.roof += 4;
-    }
-  // Walls, doors and fences from neighbouring pairs along rows, then along columns.
-  for (int pass = 0; pass < 2; ++pass) {
-    int rows = pass == 0 ? 65 : 64, cols = pass == 0 ? 64 : 65;
-    for (int i = 0; i < rows; ++i)
-      for (int j = 0; j < cols; ++j) {
-        int P = pass == 0 ? At(t, i - 1, j) : At(t, i, j - 1);
-        int C = At(t, i, j);
-        int doorBefore = pass == 0 ? 12 : 13, doorAfter = pass == 0 ? 14 : 15;
-        if (Open(C) && P == doorBefore) { n.door += 2; n.window += 2; }
-        else if (Open(C) && Building(P)) n.window += 2;
-        else if (Open(P) && C == doorAfter) { n.door += 2; n.window += 2; }
-        else if (Building(C) && Open(P)) n.window += 2;
-        else if (C == 0 && Drivable(P)) n.fence += 2;
-        else if (Drivable(C) && P == 0) n.fence += 2;
-      }
-  }
-  return n;
+  shared::TrackLayout layout = LayoutOf(t);
+  layout.trees.clear();
+  return shared::CountLayers(layout);
 }
 
 StartCell FindStart(const TrackSource& t) {
@@ -216,22 +198,24 @@ StartCell FindStart(const TrackSource& t) {
 
 void ValidateTrack(const TrackSource& t) {
   auto fail = [&](const std::string& what) { throw std::runtime_error("track " + t.name + ": " + what); };
-  LayerCounts n = CountLayers(t);
-  if (n.arrowCells != 1) fail("needs exactly one start/finish cell, has " + std::to_string(n.arrowCells));
-  if (n.checkpointCells < 1) fail("needs a checkpoint");
-  if (n.door < 1) fail("needs a door that faces an open cell");
-  if (n.grass < 1 || n.road < 1 || n.roof < 1 || n.fence < 1 || n.window < 1) fail("a world layer is empty");
-  int kinds[2] = {0, 0};
+  if (auto fault = shared::CheckTrack(LayoutOf(t))) {
+    using shared::TrackRule;
+    switch (fault->rule) {
+      case TrackRule::TreeInsideField: fail("tree outside the grid"); break;
+      case TrackRule::OneStartCell:
+        fail("needs exactly one start/finish cell, has " + std::to_string(fault->cells.size()));
+        break;
+      case TrackRule::Checkpoint: fail("needs a checkpoint"); break;
+      case TrackRule::Door: fail("needs a door that faces an open cell"); break;
+      case TrackRule::FirstTreeKind:
+      case TrackRule::SecondTreeKind: fail("needs trees of both kinds"); break;
+      default: fail("a world layer is empty");
+    }
+  }
   for (const TreeSpot& tr : t.trees) {
-    ++kinds[tr.kind ? 1 : 0];
     int row = static_cast<int>(tr.row), col = static_cast<int>(tr.col);
-    // The loader shades the four corners around the rounded position.
-    float x = tr.col * kTreeUnitsPerCell, z = tr.row * kTreeUnitsPerCell;
-    if (x < 0 || z < 0 || std::lround(x) / 17 + 1 > kGrid || std::lround(z) / 17 + 1 > kGrid)
-      fail("tree outside the grid");
     if (At(t, row, col) != 1) fail("tree not on grass at row " + std::to_string(row) + " column " + std::to_string(col));
   }
-  if (kinds[0] < 1 || kinds[1] < 1) fail("needs trees of both kinds");
   if (t.trees.size() > 2000) fail("too many trees");
   // Every checkpoint must be reachable along the road from the start.
   StartCell s = FindStart(t);
@@ -266,18 +250,9 @@ Bytes CompileTrack(const TrackSource& t, const Bytes& oldFile) {
   w.I16(key);
   // Record block: the player's records survive a rebuild.
   if (oldFile.size() >= kGridOffset) {
-    int16_t oldKey = shared::Le16(oldFile, 18);
-    for (int car = 1; car <= 3; ++car) {
-      shared::RecordSlot slot;
-      std::memcpy(slot.data(), oldFile.data() + shared::RecordSlotOffset[car - 1], 16);
-      if (oldKey != key) {
-        std::string name;
-        int32_t time = 0;
-        shared::DecodeRecordSlot(slot, shared::RecordSlotKey(oldKey, car), name, time);
-        slot = shared::EncodeRecordSlot(name, time, shared::RecordSlotKey(key, car));
-      }
-      w.Raw(slot.data(), slot.size());
-    }
+    Bytes area(oldFile.begin() + kRecordBlockOffset, oldFile.begin() + kRecordBlockOffset + kRecordBlockSize);
+    shared::RekeyRecordArea(area.data(), shared::Le16(oldFile, 18), key);
+    w.Raw(area.data(), area.size());
   } else {
     for (int car = 1; car <= 3; ++car) {
       shared::RecordSlot slot = shared::EncodeRecordSlot(t.records[car - 1].name, t.records[car - 1].time,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common.h"
+#include "shared/track_rules.h"
 
 namespace dravo::datagen {
 
@@ -35,15 +36,15 @@ struct TrackSource {
   std::array<TrackRecord, 3> records;  // cars 1..3
 };
 
-// Triangle counts per world layer, as the race counts them when it loads a track.
-struct LayerCounts {
-  int grass = 0, road = 0, checkpoint = 0, arrow = 0, fence = 0, window = 0, door = 0, roof = 0;
-  int arrowCells = 0, checkpointCells = 0;
-};
+// Triangle counts per world layer, as the race counts them when it loads a
+// track (trees not counted: the generator writes the tree shapes itself).
+using LayerCounts = shared::LayerCounts;
 
 // Parses the text form; throws std::runtime_error with the line number on errors.
 TrackSource ParseTrack(const std::string& text, const std::string& fileName);
 LayerCounts CountLayers(const TrackSource& t);
+// The track as the shared track checks see it (one triangle per tree).
+shared::TrackLayout LayoutOf(const TrackSource& t);
 // Throws when the track would be refused by the race or is not drivable.
 void ValidateTrack(const TrackSource& t);
 // The whole file. `oldFile` (may be empty) is the file already in the game

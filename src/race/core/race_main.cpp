@@ -89,15 +89,6 @@ void SetRaceStage(Race& race, int16_t stage) {
   if (race.platform.onStage) race.platform.onStage(stage);
 }
 
-int FirstFailedTrackCheck(const LayerCounts& c) {
-  const bool passes[10] = {c.arrow == 2,     c.checkpoint >= 2, c.door >= 1,  c.grass >= 1,
-                           c.roof >= 1,      c.road >= 1,       c.tree1 >= 1, c.tree2 >= 1,
-                           c.fence >= 1,     c.windowWall >= 1};
-  for (int i = 0; i < 10; ++i)
-    if (!passes[i]) return i + 1;
-  return 0;
-}
-
 int RaceMain(Race& race) {
   platform::Window& window = *race.platform.window;
   Attempt([&] { window.Show(); });

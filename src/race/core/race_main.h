@@ -1,6 +1,7 @@
 // The race routine: start-up stages, race loop, quit question, shutdown.
 #pragma once
 #include "race/core/race.h"
+#include "shared/track_rules.h"
 
 namespace dravo::race {
 
@@ -14,6 +15,6 @@ void SetRaceStage(Race& race, int16_t stage);
 
 // The track checks run after loading: 0 when the counts describe a usable
 // track, else the number (1..10) of the first check that fails.
-int FirstFailedTrackCheck(const LayerCounts& counts);
+using shared::FirstFailedTrackCheck;
 
 }  // namespace dravo::race

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/track_rules.h"
+
 namespace dravo::race {
 
 // Race time unit: 1/256 second. The largest time, also "no time yet".
@@ -48,11 +50,7 @@ struct RaceSettings {
 };
 
 // 66 x 66 cell codes, rows and columns -1..64 (border of 0, later 16).
-namespace cell {
-constexpr uint8_t Empty = 0, Grass = 1, Road = 2, Checkpoint = 3, ArrowFirst = 4, ArrowLast = 7,
-                  DiagonalFirst = 8, DiagonalLast = 11, BuildingFirst = 12, BuildingLast = 15,
-                  Outside = 16;
-}
+namespace cell = shared::cell;
 struct TrackGrid {
   std::array<std::array<uint8_t, 66>, 66> cells{};
   uint8_t& At(int row, int column) { return cells[row + 1][column + 1]; }
@@ -82,10 +80,7 @@ struct Obstacle {
 using ObstacleList = std::vector<Obstacle>;
 
 // Triangle counts per world layer, as counted from the track (roof corrected by its builder).
-struct LayerCounts {
-  int32_t grass = 0, road = 0, checkpoint = 0, arrow = 0, fence = 0, windowWall = 0, door = 0,
-          roof = 0, tree1 = 0, tree2 = 0;
-};
+using LayerCounts = shared::LayerCounts;
 
 // One part of a tree shape file: a flag and three corners (x, y, z, u, v).
 struct TreePart {

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr float TrackUnitsPerSide = 1088.0f;  // 64 cells of 17 units
-
 // Reads a byte buffer front to back; everything past the end reads as 0.
 class ZeroPaddedReader {
  public:
@@ -74,12 +72,10 @@ uint8_t RoundToByte(double v) { return static_cast<uint8_t>(std::nearbyint(v)); 
 
 // Darkens the four ShadeMap corners around a tree at track position (x, z).
 void ShadeAroundTree(ShadeMap& shade, float x, float z) {
-  // Positions that cannot be rounded, or whose corners fall outside 0..64, are refused.
-  const double X = std::nearbyint(static_cast<double>(x));
-  const double Z = std::nearbyint(static_cast<double>(z));
-  if (!(X >= 0 && X < 64 * 17 && Z >= 0 && Z < 64 * 17))
-    throw std::runtime_error("tree outside the track");
-  const int xi = static_cast<int>(X), zi = static_cast<int>(Z);
+  // Positions whose corners fall outside 0..64 are refused.
+  if (!shared::TreeInsideField(x, z)) throw std::runtime_error("tree outside the track");
+  const int xi = static_cast<int>(std::nearbyint(static_cast<double>(x)));
+  const int zi = static_cast<int>(std::nearbyint(static_cast<double>(z)));
   const int c = xi / 17, r = zi / 17;
   const double fx = 1.0 - (xi % 17) / 16.0;
   const double fz = 1.0 - (zi % 17) / 16.0;
@@ -88,30 +84,6 @@ void ShadeAroundTree(ShadeMap& shade, float x, float z) {
   v[r][c + 1] = RoundToByte(v[r][c + 1] * (1 - fx) * fz);
   v[r + 1][c] = RoundToByte(v[r + 1][c] * fx * (1 - fz));
   v[r + 1][c + 1] = RoundToByte(v[r + 1][c + 1] * (1 - fx) * (1 - fz));
-}
-
-void CountCell(uint8_t code, LayerCounts& n) {
-  if (code == cell::Grass) n.grass += 2;
-  else if (code == cell::Road) n.road += 2;
-  else if (code == cell::Checkpoint) n.checkpoint += 2;
-  else if (code >= cell::ArrowFirst && code <= cell::ArrowLast) n.arrow += 2;
-  else if (code >= cell::DiagonalFirst && code <= cell::DiagonalLast) n.grass += 1, n.road += 1;
-  else if (code >= cell::BuildingFirst && code <= cell::BuildingLast) n.roof += 4;
-}
-
-bool Open(uint8_t code) { return code < cell::BuildingFirst; }
-bool Building(uint8_t code) { return code >= cell::BuildingFirst; }
-bool Drivable(uint8_t code) { return code >= cell::Grass && code < cell::BuildingFirst; }
-
-// One pair of neighbouring cells: P before C along the rows or the columns.
-// `doorBefore` / `doorAfter` are the codes whose door faces the other cell.
-void CountPair(uint8_t p, uint8_t c, uint8_t doorBefore, uint8_t doorAfter, LayerCounts& n) {
-  if (Open(c) && p == doorBefore) n.door += 2, n.windowWall += 2;
-  else if (Open(c) && Building(p)) n.windowWall += 2;
-  else if (Open(p) && c == doorAfter) n.door += 2, n.windowWall += 2;
-  else if (Building(c) && Open(p)) n.windowWall += 2;
-  else if (c == cell::Empty && Drivable(p)) n.fence += 2;
-  else if (Drivable(c) && p == cell::Empty) n.fence += 2;
 }
 
 fs::path TextureIniPath(const fs::path& app) {
@@ -130,13 +102,7 @@ double NextTrackRandom(TrackData& track) {
 }
 
 void CountWallTriangles(const TrackGrid& grid, LayerCounts& counts) {
-  counts.fence = counts.windowWall = counts.door = 0;
-  // Along the rows: P at (column j, row i - 1), C at (j, i). Door sides: 12 towards row + 1, 14 towards row - 1.
-  for (int i = 0; i <= 64; ++i)
-    for (int j = 0; j <= 63; ++j) CountPair(grid.At(i - 1, j), grid.At(i, j), 12, 14, counts);
-  // Along the columns: P at (j - 1, i), C at (j, i). Door sides: 13 towards column + 1, 15 towards column - 1.
-  for (int i = 0; i <= 63; ++i)
-    for (int j = 0; j <= 64; ++j) CountPair(grid.At(i, j - 1), grid.At(i, j), 13, 15, counts);
+  shared::CountWallTriangles([&](int row, int column) { return grid.At(row, column); }, counts);
 }
 
 void LoadTrack(Race& race) {
@@ -187,7 +153,7 @@ void LoadTrack(Race& race) {
     Obstacle tree;
     tree.Kind = in.Int32();
     tree.X = in.Float32();
-    tree.Z = TrackUnitsPerSide - in.Float32();
+    tree.Z = shared::kTrackUnitsPerSide - in.Float32();
     (tree.Kind == 0 ? t.counts.tree1 : t.counts.tree2) += perTree[tree.Kind == 0 ? 0 : 1];
     ShadeAroundTree(t.shade, tree.X, tree.Z);
     t.obstacles.push_back(tree);
@@ -210,7 +176,7 @@ void LoadTrack(Race& race) {
   for (int r = 0; r < 64; ++r)
     for (int c = 0; c < 64; ++c) {
       const uint8_t code = t.grid.At(r, c);
-      CountCell(code, counts);
+      shared::CountCellTriangles(code, counts);
       if (code == cell::Checkpoint)
         t.checkpoints.items.push_back({static_cast<int16_t>(c), static_cast<int16_t>(r), True16});
     }

@@ -17,10 +17,10 @@ using VertexList = std::vector<gfx::WorldVertex>;
 constexpr uint32_t Grey(uint32_t brightness) { return brightness * 0x010101u; }
 
 // Cell classes used by the builders.
-constexpr bool IsBuilding(uint8_t code) { return code >= cell::BuildingFirst; }
-constexpr bool IsOpen(uint8_t code) { return code < cell::BuildingFirst; }
+using shared::cell::IsBuilding;
+using shared::cell::IsDrivable;
+using shared::cell::IsOpen;
 constexpr bool IsEmptyCell(uint8_t code) { return code == cell::Empty; }
-constexpr bool IsDrivable(uint8_t code) { return code >= cell::Grass && code < cell::BuildingFirst; }
 
 // ---- Sky and flat layers -------------------------------------------------
 

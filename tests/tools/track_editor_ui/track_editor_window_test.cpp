@@ -1,0 +1,138 @@
+// The track editor's window on the offscreen platform: painting with the
+// mouse, the shortcuts, the message line, saving.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "editor_window.h"
+#include "platform/files.h"
+#include "track_view.h"
+
+namespace dravo::editor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ScratchApp {
+  fs::path root = fs::temp_directory_path() / ("te_window_" + std::to_string(::getpid()) + "_" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  ScratchApp() {
+    fs::remove_all(root);
+    fs::create_directories(root / "Maps");
+    fs::create_directory_symlink(fs::path(DRAVO_GAME_DIR) / "Texture", root / "Texture");
+    fs::copy_file(fs::path(DRAVO_GAME_DIR) / "Maps" / "alpine.race_map", root / "Maps" / "alpine.race_map");
+  }
+  ~ScratchApp() { fs::remove_all(root); }
+};
+
+// Shown and active, so that the window's shortcuts take keys.
+void ShowActive(EditorWindow& w) {
+  w.show();
+  QApplication::setActiveWindow(&w);
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+QPoint CellCentre(TrackView& view, int row, int column) {
+  return view.toWidget(column + 0.5f, row + 0.5f).toPoint();
+}
+
+TEST(TrackEditorWindow, PaintingAStartCellNamesBothStartCellsAndUndoClearsIt) {
+  ScratchApp app;
+  EditorWindow w(app.root);
+  ShowActive(w);
+  ASSERT_TRUE(w.message().contains("follows every rule")) << w.message().toStdString();
+  w.selectPaletteRow(6);  // start/finish, driving left
+  QTest::mouseClick(&w.view(), Qt::LeftButton, {}, CellCentre(w.view(), 40, 12));
+  EXPECT_EQ(w.editor().Content().cells[40][12], 7);
+  EXPECT_EQ(w.message().toStdString(),
+            "There must be exactly one start/finish cell; found two: row 11 col 30 and row 40 col 12");
+  EXPECT_TRUE(w.windowTitle().contains("*"));
+
+  QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.editor().Content().cells[40][12], cell::Road);  // the ring's left side
+  EXPECT_TRUE(w.message().contains("follows every rule"));
+  QTest::keyClick(&w, Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w.editor().Content().cells[40][12], 7);
+  QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w.editor().Content().cells[40][12], 7);
+}
+
+TEST(TrackEditorWindow, TreesArePlacedMovedAndDeletedWithTheMouse) {
+  ScratchApp app;
+  EditorWindow w(app.root);
+  ShowActive(w);
+  const size_t before = w.editor().Content().trees.size();
+  w.selectPaletteRow(17);  // second tree kind
+  TrackView& v = w.view();
+  QTest::mouseClick(&v, Qt::LeftButton, {}, CellCentre(v, 25, 25));
+  ASSERT_EQ(w.editor().Content().trees.size(), before + 1);
+  EXPECT_EQ(w.editor().Content().trees.back().kind, 1);
+  // Drag it two cells to the right: one undo step.
+  QTest::mousePress(&v, Qt::LeftButton, {}, CellCentre(v, 25, 25));
+  QTest::mouseMove(&v, CellCentre(v, 25, 26));
+  QTest::mouseMove(&v, CellCentre(v, 25, 27));
+  QTest::mouseRelease(&v, Qt::LeftButton, {}, CellCentre(v, 25, 27));
+  EXPECT_NEAR(w.editor().Content().trees.back().Column(), 27.5f, 0.01f);
+  EXPECT_EQ(w.editor().UndoName(), "Move tree");
+  QTest::mouseClick(&v, Qt::RightButton, {}, CellCentre(v, 25, 27));
+  EXPECT_EQ(w.editor().Content().trees.size(), before);
+}
+
+TEST(TrackEditorWindow, CtrlSSavesAnOpenedTrackAndItsPicture) {
+  ScratchApp app;
+  EditorWindow w(app.root);
+  ShowActive(w);
+  ASSERT_TRUE(w.openTrack("alpine"));
+  const auto original = platform::ReadFileBytes(app.root / "Maps" / "alpine.race_map");
+  w.selectPaletteRow(1);  // road
+  QTest::mouseClick(&w.view(), Qt::LeftButton, {}, CellCentre(w.view(), 0, 0));
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(w.message().startsWith("Saved")) << w.message().toStdString();
+  EXPECT_FALSE(w.windowTitle().contains("*"));
+  const auto saved = platform::ReadFileBytes(app.root / "Maps" / "alpine.race_map");
+  ASSERT_TRUE(saved && original);
+  EXPECT_NE(*saved, *original);
+  EXPECT_EQ(saved->size(), original->size());
+  EXPECT_TRUE(fs::exists(app.root / "Maps" / "alpine.jpg"));
+}
+
+TEST(TrackEditorWindow, ABrokenTrackIsNotSavedAndANewTrackAsksForAName) {
+  ScratchApp app;
+  EditorWindow w(app.root);
+  ShowActive(w);
+  std::optional<std::string> answer = "../escape";
+  w.askName = [&](const QString&) { return answer; };
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(w.message().contains("character /")) << w.message().toStdString();
+  w.selectPaletteRow(1);  // road over the checkpoint
+  QTest::mouseClick(&w.view(), Qt::LeftButton, {}, CellCentre(w.view(), 52, 30));
+  answer = "my ring";
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(w.message().startsWith("Not saved: There must be at least one checkpoint")) << w.message().toStdString();
+  EXPECT_FALSE(fs::exists(app.root / "Maps" / "my ring.race_map"));
+  QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(fs::exists(app.root / "Maps" / "my ring.race_map"));
+  EXPECT_EQ(w.trackName(), "my ring");
+}
+
+TEST(TrackEditorWindow, ZoomChangesTheCellSize) {
+  ScratchApp app;
+  EditorWindow w(app.root);
+  ShowActive(w);
+  const int before = w.view().cellSize();
+  QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+  EXPECT_GT(w.view().cellSize(), before);
+  QTest::keyClick(&w, Qt::Key_Minus, Qt::ControlModifier);
+  QTest::keyClick(&w, Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_LT(w.view().cellSize(), before);
+}
+
+}  // namespace
+}  // namespace dravo::editor

@@ -1,0 +1,289 @@
+#include "editor_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFormLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "track_view.h"
+
+namespace dravo::editor {
+
+namespace {
+
+QIcon CellIcon(uint8_t code) {
+  QPixmap pm(24, 24);
+  QPainter p(&pm);
+  DrawCell(p, QRectF(0, 0, 24, 24), code, GrassColour(""));
+  return QIcon(pm);
+}
+
+QIcon TreeIcon(int kind) {
+  QPixmap pm(24, 24);
+  pm.fill(GrassColour(""));
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QColor(0x0C200E));
+  p.setBrush(kind == 0 ? QColor(0x1E5026) : QColor(0x5AA040));
+  p.drawEllipse(QPointF(12, 12), 8, 8);
+  return QIcon(pm);
+}
+
+}  // namespace
+
+EditorWindow::EditorWindow(std::filesystem::path appFolder, QWidget* parent)
+    : QMainWindow(parent), app_(std::move(appFolder)) {
+  askName = [this](const QString& current) -> std::optional<std::string> {
+    bool ok = false;
+    const QString s = QInputDialog::getText(this, "Save track as", "Track name:", QLineEdit::Normal, current, &ok);
+    if (!ok) return std::nullopt;
+    return s.toStdString();
+  };
+  askTrack = [this](const std::vector<std::string>& tracks) -> std::optional<std::string> {
+    QStringList items;
+    for (const auto& t : tracks) items << QString::fromStdString(t);
+    bool ok = false;
+    const QString s = QInputDialog::getItem(this, "Open track", "Track:", items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    return s.toStdString();
+  };
+  confirmDiscard = [this] {
+    return QMessageBox::question(this, "Track editor", "The track has unsaved changes. Drop them?",
+                                 QMessageBox::Discard | QMessageBox::Cancel) == QMessageBox::Discard;
+  };
+  buildUi();
+  newTrack();
+}
+
+void EditorWindow::buildUi() {
+  view_ = new TrackView(editor_);
+  scroll_ = new QScrollArea;
+  scroll_->setWidget(view_);
+  scroll_->setAlignment(Qt::AlignCenter);
+  scroll_->setBackgroundRole(QPalette::Dark);
+  setCentralWidget(scroll_);
+
+  auto* side = new QWidget;
+  auto* layout = new QVBoxLayout(side);
+  palette_ = new QListWidget;
+  palette_->setIconSize(QSize(24, 24));
+  for (const CellKind& k : CellKinds()) {
+    auto* item = new QListWidgetItem(CellIcon(k.code), k.name);
+    item->setData(Qt::UserRole, static_cast<int>(k.code));
+    palette_->addItem(item);
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    auto* item = new QListWidgetItem(TreeIcon(kind), kind == 0 ? "Tree, first kind" : "Tree, second kind");
+    item->setData(Qt::UserRole, 100 + kind);
+    item->setToolTip("Click to place, drag to move, right-click to delete");
+    palette_->addItem(item);
+  }
+  layout->addWidget(new QLabel("Paint"));
+  layout->addWidget(palette_, 1);
+  auto* form = new QFormLayout;
+  textureSets_ = new QComboBox;
+  for (const std::string& s : TextureSets(app_)) textureSets_->addItem(QString::fromStdString(s));
+  fog_ = new QSpinBox;
+  fog_->setRange(0, 100);
+  fog_->setToolTip("0 = no fog; higher values give denser fog");
+  form->addRow("Texture set", textureSets_);
+  form->addRow("Fog level", fog_);
+  layout->addLayout(form);
+  message_ = new QLabel;
+  message_->setWordWrap(true);
+  message_->setMinimumHeight(64);
+  message_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  layout->addWidget(message_);
+  auto* dock = new QDockWidget("Track", this);
+  dock->setWidget(side);
+  dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+  addDockWidget(Qt::LeftDockWidgetArea, dock);
+
+  where_ = new QLabel;
+  statusBar()->addPermanentWidget(where_);
+
+  QMenu* file = menuBar()->addMenu("&File");
+  file->addAction("&New", QKeySequence::New, this, [this] {
+    if (discardChangesOk()) newTrack();
+  });
+  file->addAction("&Open...", QKeySequence::Open, this, [this] { chooseOpen(); });
+  file->addAction("&Save", QKeySequence::Save, this, [this] { save(); });
+  file->addAction("Save &as...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { chooseSaveAs(); });
+  file->addSeparator();
+  file->addAction("&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { close(); });
+  QMenu* edit = menuBar()->addMenu("&Edit");
+  undo_ = edit->addAction("&Undo", QKeySequence::Undo, this, [this] {
+    if (editor_.Undo()) refresh();
+  });
+  redo_ = edit->addAction("&Redo", this, [this] {
+    if (editor_.Redo()) refresh();
+  });
+  redo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  QMenu* viewMenu = menuBar()->addMenu("&View");
+  viewMenu->addAction("Zoom &in", QKeySequence::ZoomIn, this, [this] { zoom(1); });
+  viewMenu->addAction("Zoom &out", QKeySequence::ZoomOut, this, [this] { zoom(-1); });
+
+  connect(palette_, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row < 0) return;
+    const int data = palette_->item(row)->data(Qt::UserRole).toInt();
+    Tool t;
+    if (data >= 100) {
+      t.kind = Tool::Tree;
+      t.treeKind = data - 100;
+    } else {
+      t.code = static_cast<uint8_t>(data);
+    }
+    view_->setTool(t);
+  });
+  connect(textureSets_, &QComboBox::currentTextChanged, this, [this](const QString& s) {
+    if (!updating_ && editor_.SetTextureSet(s.toStdString())) refresh();
+  });
+  connect(fog_, &QSpinBox::valueChanged, this, [this](int v) {
+    if (!updating_ && editor_.SetFogLevel(static_cast<int16_t>(v))) refresh();
+  });
+  connect(view_, &TrackView::edited, this, [this] { refresh(); });
+  connect(view_, &TrackView::hovered, this, [this](int row, int col) {
+    if (row < 0 || col < 0 || row >= kCells || col >= kCells) {
+      where_->clear();
+      return;
+    }
+    where_->setText(QString("row %1 col %2: %3").arg(row).arg(col).arg(CellKindName(editor_.Content().cells[row][col])));
+  });
+  selectPaletteRow(1);  // road
+  resize(1180, 900);
+}
+
+void EditorWindow::selectPaletteRow(int row) { palette_->setCurrentRow(row); }
+
+void EditorWindow::zoom(int steps) {
+  const double fx = scroll_->horizontalScrollBar()->value() + scroll_->viewport()->width() / 2.0;
+  const double fy = scroll_->verticalScrollBar()->value() + scroll_->viewport()->height() / 2.0;
+  const int before = view_->cellSize();
+  const int after = std::clamp(before + steps * (before >= 16 ? 4 : 2), 4, 48);
+  view_->setCellSize(after);
+  const double k = static_cast<double>(view_->cellSize()) / before;
+  scroll_->horizontalScrollBar()->setValue(static_cast<int>(fx * k - scroll_->viewport()->width() / 2.0));
+  scroll_->verticalScrollBar()->setValue(static_cast<int>(fy * k - scroll_->viewport()->height() / 2.0));
+}
+
+QString EditorWindow::message() const { return message_->text(); }
+
+void EditorWindow::showMessage(const QString& text, bool bad) {
+  message_->setText(text);
+  message_->setStyleSheet(bad ? "color: #B01010; font-weight: bold;" : "color: #106010;");
+}
+
+void EditorWindow::refresh() {
+  updating_ = true;
+  const TrackContent& c = editor_.Content();
+  const int at = textureSets_->findText(QString::fromStdString(c.textureSet));
+  if (at < 0 && !c.textureSet.empty()) textureSets_->addItem(QString::fromStdString(c.textureSet));
+  textureSets_->setCurrentText(QString::fromStdString(c.textureSet));
+  fog_->setValue(c.fogLevel);
+  updating_ = false;
+
+  const CheckResult check = CheckContent(c, TreeTriangles(app_, c.textureSet));
+  if (check.fault) {
+    showMessage(QString::fromStdString(check.message), true);
+    view_->setMarkedCells(check.fault->cells, check.fault->tree);
+  } else {
+    showMessage(saveMessage_.isEmpty() ? "The track follows every rule: it can be saved and raced." : saveMessage_,
+                false);
+    view_->setMarkedCells({}, -1);
+  }
+  saveMessage_.clear();
+  undo_->setEnabled(editor_.CanUndo());
+  redo_->setEnabled(editor_.CanRedo());
+  undo_->setText(editor_.CanUndo() ? "&Undo " + QString::fromStdString(editor_.UndoName()) : "&Undo");
+  redo_->setText(editor_.CanRedo() ? "&Redo " + QString::fromStdString(editor_.RedoName()) : "&Redo");
+  setWindowTitle(QString("%1%2 - Track editor")
+                     .arg(name_.empty() ? QString("New track") : QString::fromStdString(name_))
+                     .arg(editor_.Modified() ? " *" : ""));
+  view_->update();
+}
+
+bool EditorWindow::openTrack(const std::string& name) {
+  std::string error;
+  auto doc = LoadTrack(app_, name, &error);
+  if (!doc) {
+    showMessage(QString::fromStdString("Cannot open \"" + name + "\": " + error), true);
+    return false;
+  }
+  editor_ = TrackEditor(std::move(*doc));
+  name_ = name;
+  saveMessage_ = QString::fromStdString("Opened " + name + ".");
+  refresh();
+  return true;
+}
+
+void EditorWindow::newTrack(const std::string& name) {
+  const auto sets = TextureSets(app_);
+  const bool haveAlpine = std::find(sets.begin(), sets.end(), "alpine") != sets.end();
+  editor_ = TrackEditor(NewTrack(haveAlpine || sets.empty() ? "alpine" : sets.front()));
+  name_ = name;
+  refresh();
+}
+
+bool EditorWindow::saveAs(const std::string& name) {
+  const SaveResult r = SaveTrack(app_, name, editor_.DocumentForSave());
+  if (!r.saved && r.fault) {
+    showMessage(QString::fromStdString(r.message), true);
+    return false;
+  }
+  if (!r.saved) {
+    showMessage(QString::fromStdString(r.message), true);
+    return false;
+  }
+  name_ = name;
+  editor_.MarkSaved();
+  saveMessage_ = QString::fromStdString(r.message);
+  refresh();
+  return true;
+}
+
+bool EditorWindow::save() {
+  if (name_.empty()) {
+    chooseSaveAs();
+    return !editor_.Modified();
+  }
+  return saveAs(name_);
+}
+
+void EditorWindow::chooseSaveAs() {
+  auto name = askName ? askName(QString::fromStdString(name_)) : std::nullopt;
+  if (!name) return;
+  const std::string why = CheckTrackName(*name);
+  if (!why.empty()) {
+    showMessage(QString::fromStdString(why), true);
+    return;
+  }
+  saveAs(*name);
+}
+
+void EditorWindow::chooseOpen() {
+  if (!discardChangesOk()) return;
+  auto name = askTrack ? askTrack(TrackNames(app_)) : std::nullopt;
+  if (name) openTrack(*name);
+}
+
+bool EditorWindow::discardChangesOk() { return !editor_.Modified() || (confirmDiscard && confirmDiscard()); }
+
+void EditorWindow::closeEvent(QCloseEvent* e) {
+  if (discardChangesOk()) e->accept();
+  else e->ignore();
+}
+
+}  // namespace dravo::editor
