@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "physics_fixture.h"
 
@@ -45,6 +47,18 @@ TEST(Clock, CarriesTheRemainderCapsAt32AndAbsorbsThe28BitWrap) {
   t.clock.Set((int64_t{1} << 28) - 1500);
   ClockPoll(t.race);
   EXPECT_EQ(poll(3000), 3);
+}
+
+// The machine's clock: a long stall is a long stall, not a short one after a wrap.
+TEST(Clock, AThirdOfASecondOnTheSystemClockIsTheFull32Ticks) {
+  TestRace t;
+  platform::SystemClock clock;
+  t.race.platform.clock = &clock;
+  ClockInit(t.race);
+  ClockPoll(t.race);  // the first reading after start-up
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ClockPoll(t.race);
+  EXPECT_EQ(t.race.clock.Ticks, 32);
 }
 
 TEST(Frame, RunsOneStepPerTickAndAtMost32) {
