@@ -1,7 +1,9 @@
 // Whole headless races: stages, the race loop, the quit question, shutdown.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "race/core/keys.h"
 #include "race/core/race_main.h"
