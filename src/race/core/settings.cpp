@@ -127,7 +127,7 @@ void ReadRaceSettings(Race& race) {
   race.clock.LapsLeft = s.LapCount;
   FindSetting(lines, "Dravo", s.Dravo);
 
-  race.clock.BestLapTime = TimeCap;
+  race.clock.BestLapTime = kTimeCap;
 
   std::error_code ec;
   if (!fs::remove(file, ec) || ec) throw SettingReadError("cannot delete " + file.string());

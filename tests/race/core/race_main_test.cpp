@@ -80,7 +80,7 @@ TEST(RaceMain, EscapeWithNoLapsEndsAtOnceWithTheCountedTime) {
   EXPECT_EQ(result->totalTime, run.race->clock.TotalTime);
   EXPECT_GT(result->totalTime, 0);  // timing started with the first gear
   EXPECT_EQ(std::string(result->tail.begin(), result->tail.end()), "\\maps\\test.race_map");
-  EXPECT_EQ(result->DecodeBest(2), std::make_pair(std::string("BestTime"), TimeCap));
+  EXPECT_EQ(result->DecodeBest(2), std::make_pair(std::string("BestTime"), kTimeCap));
   EXPECT_EQ(run.race->clock.LapsLeft, 0);
   EXPECT_TRUE(run.window.shown);
   EXPECT_TRUE(run.window.closed);

@@ -86,15 +86,15 @@ TEST(Frame, WaitsOnTheClockForAWholeTick) {
 TEST(Clock, TimersStopAt959) {
   TestRace t;
   t.Init();
-  t.race.clock.LapTime = TimeCap - 3;
-  t.race.clock.TotalTime = TimeCap - 40;
+  t.race.clock.LapTime = kTimeCap - 3;
+  t.race.clock.TotalTime = kTimeCap - 40;
   t.clock.Advance(32 * 1000);
   ClockPoll(t.race);
-  EXPECT_EQ(t.race.clock.LapTime, TimeCap);
-  EXPECT_EQ(t.race.clock.TotalTime, TimeCap - 8);
+  EXPECT_EQ(t.race.clock.LapTime, kTimeCap);
+  EXPECT_EQ(t.race.clock.TotalTime, kTimeCap - 8);
   t.clock.Advance(32 * 1000);
   ClockPoll(t.race);
-  EXPECT_EQ(t.race.clock.TotalTime, TimeCap);
+  EXPECT_EQ(t.race.clock.TotalTime, kTimeCap);
 }
 
 TEST(Checkpoints, CountOnceEachInAnyOrder) {
@@ -150,11 +150,11 @@ TEST(FinishLine, RecordsOnlyWhenStrictlyFasterAndReplacesThemOnlyInPractice) {
     int16_t expLapsLeft, expRunning;
   };
   const Case cases[] = {
-      {3, 1000, 2000, TimeCap, 2000, 1, 1000, 2, True16},   // race: sound, record kept
-      {-1, 1000, 2000, TimeCap, 1000, 1, 1000, -2, True16},  // practice: new record
+      {3, 1000, 2000, kTimeCap, 2000, 1, 1000, 2, True16},   // race: sound, record kept
+      {-1, 1000, 2000, kTimeCap, 1000, 1, 1000, -2, True16},  // practice: new record
       {-1, 2000, 2000, 2000, 2000, 0, 2000, -2, True16},     // equal is no record
       {1, 1500, 1000, 1500, 1000, 0, 1500, 0, 0},            // last lap ends the race
-      {0, 1000, 2000, TimeCap, 2000, 1, 1000, -1, True16},   // no lap count: on to practice
+      {0, 1000, 2000, kTimeCap, 2000, 1, 1000, -1, True16},   // no lap count: on to practice
   };
   for (const Case& c : cases) {
     TestRace t;
