@@ -13,13 +13,14 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "shared/race_time.h"
 
 namespace dravo::launcher {
 
 class Dialogs;  // shell/dialogs.h
 
 // Time: 1/256 second ticks, as in the race program.
-inline constexpr int32_t TimeCap = 153344;  // 9:59.00, also "no time yet"
+inline constexpr int32_t TimeCap = shared::kTimeCap;  // 9:59.00, also "no time yet"
 
 // The seven option sliders of the options screen. Each value is kept within
 // 0..Max by OptionSliders::Set, as the slider control limits what it is given.

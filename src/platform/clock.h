@@ -11,11 +11,18 @@ class Clock {
   virtual int64_t Frequency() = 0;  // counts per second, constant
 };
 
-// The machine's steady clock.
+// The machine's steady clock in microseconds since this object was made.
+// The race works on 28 bits of the counter: at 1 MHz they last four and a
+// half minutes, so a long stall still reads as a long stall, and the first
+// reading after start-up is the time since start-up.
 class SystemClock final : public Clock {
  public:
+  SystemClock();
   int64_t Counter() override;
   int64_t Frequency() override;
+
+ private:
+  int64_t start_;  // steady-clock microseconds at construction
 };
 
 // A clock that only moves when told to. `advancePerRead` lets code that waits

@@ -36,22 +36,4 @@ class ScriptedKeyboard final : public Keyboard {
   uint64_t polls_ = 0;
 };
 
-// The live keyboard through SDL's keyboard state (needs an SDL video
-// subsystem). The state is as new as the window's last event pump.
-class SdlKeyboard final : public Keyboard {
- public:
-  bool IsDown(uint8_t vk) override;
-};
-
-// SDL scancode for a Windows virtual-key code, or 0 (SDL_SCANCODE_UNKNOWN)
-// when the code has no key on a PC keyboard. Keys are found by their place on
-// a US keyboard. For the codes that stand for two keys (13 Enter, 16 Shift,
-// 17 Ctrl, 18 Alt) this is the main-block or left key.
-int ScancodeForVirtualKey(uint8_t vk);
-
-// Whether `vk` is held in a keyboard state indexed by SDL scancode (the
-// array SDL_GetKeyboardState gives, `count` entries). Enter also answers to
-// the keypad's Enter; Shift, Ctrl and Alt to either side.
-bool VirtualKeyDownIn(const uint8_t* state, int count, uint8_t vk);
-
 }  // namespace dravo::platform

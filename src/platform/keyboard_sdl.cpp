@@ -1,8 +1,8 @@
 // Windows virtual-key codes, as the settings files store them, read from
-// SDL's keyboard state.
+// SDL's keyboard state (the table between the two is described in keyboard_sdl.h).
 #include <SDL.h>
 
-#include "platform/keyboard.h"
+#include "platform/keyboard_sdl.h"
 
 namespace dravo::platform {
 
@@ -86,14 +86,34 @@ bool Held(const uint8_t* state, int count, int scancode) {
 }  // namespace
 
 bool VirtualKeyDownIn(const uint8_t* state, int count, uint8_t vk) {
-  if (!state) return false;
-  return Held(state, count, ScancodeForVirtualKey(vk)) || Held(state, count, OtherScancode(vk));
+  return VirtualKeyDownIn(state, count, vk, LayoutLookup{});
 }
+
+int ScancodeForVirtualKey(uint8_t vk, const LayoutLookup& layout) {
+  // Windows names letters and digits by the character on the key in the
+  // player's layout; SDL's key codes for them are the lower-case characters.
+  int keycode = 0;
+  if (vk >= 'A' && vk <= 'Z') keycode = vk - 'A' + 'a';
+  if (vk >= '0' && vk <= '9') keycode = vk;
+  if (keycode != 0 && layout) {
+    const int scancode = layout(keycode);
+    if (scancode > SDL_SCANCODE_UNKNOWN && scancode < SDL_NUM_SCANCODES) return scancode;
+  }
+  return ScancodeForVirtualKey(vk);
+}
+
+bool VirtualKeyDownIn(const uint8_t* state, int count, uint8_t vk, const LayoutLookup& layout) {
+  if (!state) return false;
+  return Held(state, count, ScancodeForVirtualKey(vk, layout)) || Held(state, count, OtherScancode(vk));
+}
+
+SdlKeyboard::SdlKeyboard()
+    : layout_([](int keycode) { return static_cast<int>(SDL_GetScancodeFromKey(keycode)); }) {}
 
 bool SdlKeyboard::IsDown(uint8_t vk) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
-  return VirtualKeyDownIn(state, count, vk);
+  return VirtualKeyDownIn(state, count, vk, layout_);
 }
 
 }  // namespace dravo::platform

@@ -4,7 +4,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard_sdl.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/window.h"
@@ -15,14 +15,15 @@ int main(int, char**) {
   // The race never looks for a quit event: let SIGINT and SIGTERM end the
   // process as they normally do instead of turning into ignored events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  auto window = platform::CreateSdlWindow("race");
   platform::SdlKeyboard keyboard;
   platform::SystemClock clock;
   platform::SystemProcessStarter starter;
 
   race::Race race;
   race.platform.appFolder = platform::ApplicationFolder();
-  race.platform.window = window.get();
+  // Made inside the race's failure handling: without a display the race
+  // still writes its result and starts the launcher.
+  race.platform.makeWindow = [] { return platform::CreateSdlWindow("race"); };
   race.platform.keyboard = &keyboard;
   race.platform.clock = &clock;
   race.platform.starter = &starter;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/race_time.h"
+
 namespace dravo::shared {
 
 // The hand-off file in the application folder (file names compare without
@@ -20,8 +22,8 @@ double SensitivityForSlider(int slider);
 
 struct RaceIniValues {
   std::string trackName = "alpine";  // Maps\<trackName>.race_map
-  int32_t record = 153344;
-  int32_t controlTime = 153344;
+  int32_t record = kTimeCap;
+  int32_t controlTime = kTimeCap;
   std::string carName = "Arrow";  // Cars\<carName>.x
   int screenWidth = 800, screenHeight = 600;
   int setupPanel = 0;  // 1 for 640-wide screens

@@ -11,7 +11,7 @@ namespace {
 TEST(SystemClockTest, MonotonicWithAFixedFrequency) {
   SystemClock clock;
   const int64_t frequency = clock.Frequency();
-  EXPECT_EQ(frequency, 1'000'000'000);
+  EXPECT_EQ(frequency, 1'000'000);
   int64_t last = clock.Counter();
   for (int i = 0; i < 1000; ++i) {
     const int64_t now = clock.Counter();
@@ -22,6 +22,12 @@ TEST(SystemClockTest, MonotonicWithAFixedFrequency) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_GT(clock.Counter(), before);
   EXPECT_EQ(clock.Frequency(), frequency);
+}
+
+TEST(SystemClockTest, StartsNearZeroAndKeeps28BitsForMinutes) {
+  SystemClock clock;
+  EXPECT_LT(clock.Counter(), clock.Frequency());  // well under a second since it was made
+  EXPECT_GE((int64_t{1} << 28) / clock.Frequency(), 240);  // seconds before the race's counter wraps
 }
 
 TEST(ManualClockTest, MovesOnlyWhenTold) {

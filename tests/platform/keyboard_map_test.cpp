@@ -5,21 +5,40 @@
 #include <map>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/keyboard_sdl.h"
+#include "platform/virtual_keys.h"
 
 namespace dravo::platform {
 namespace {
 
-// Every key the options screen can bind: the codes with a name in the key-name table.
+// Every key the options screen can bind.
 std::vector<int> NamedKeys() {
-  std::vector<int> codes = {8,  9,  13, 16, 17, 18, 19, 27, 32, 33, 34, 35, 36, 37, 38, 39, 40, 45,
-                            46, 106, 107, 109, 110, 111, 186, 187, 188, 189, 190, 191, 192, 219,
-                            220, 221, 222};
-  for (int c = 48; c <= 57; ++c) codes.push_back(c);    // digits
-  for (int c = 65; c <= 90; ++c) codes.push_back(c);    // letters
-  for (int c = 96; c <= 105; ++c) codes.push_back(c);   // keypad digits
-  for (int c = 112; c <= 123; ++c) codes.push_back(c);  // F1..F12
+  std::vector<int> codes;
+  for (const NamedVirtualKey& k : kNamedVirtualKeys) codes.push_back(k.code);
   return codes;
+}
+
+// Layouts as SDL would report them: the scancode of the key labelled with a key code.
+int UsLayout(int keycode) {
+  if (keycode >= 'a' && keycode <= 'z') return SDL_SCANCODE_A + (keycode - 'a');
+  if (keycode >= '1' && keycode <= '9') return SDL_SCANCODE_1 + (keycode - '1');
+  if (keycode == '0') return SDL_SCANCODE_0;
+  return SDL_SCANCODE_UNKNOWN;
+}
+int GermanLayout(int keycode) {  // Y and Z swapped
+  if (keycode == 'y') return SDL_SCANCODE_Z;
+  if (keycode == 'z') return SDL_SCANCODE_Y;
+  return UsLayout(keycode);
+}
+int FrenchLayout(int keycode) {  // A/Q and Z/W swapped, M beside L, digits only with Shift
+  switch (keycode) {
+    case 'a': return SDL_SCANCODE_Q;
+    case 'q': return SDL_SCANCODE_A;
+    case 'z': return SDL_SCANCODE_W;
+    case 'w': return SDL_SCANCODE_Z;
+    case 'm': return SDL_SCANCODE_SEMICOLON;
+    default: return keycode >= '0' && keycode <= '9' ? SDL_SCANCODE_UNKNOWN : UsLayout(keycode);
+  }
 }
 
 TEST(KeyboardMap, EveryNamedKeyHasItsOwnScancode) {
@@ -96,6 +115,50 @@ TEST(KeyboardState, ShortOrMissingStateReadsAsUp) {
   EXPECT_FALSE(VirtualKeyDownIn(small.data(), static_cast<int>(small.size()), 'E'));  // scancode 8
   EXPECT_TRUE(VirtualKeyDownIn(small.data(), static_cast<int>(small.size()), 'D'));   // scancode 7
   EXPECT_FALSE(VirtualKeyDownIn(nullptr, 0, 'E'));
+}
+
+// Letters and digits follow the layout: the quit question's "Y" is the key
+// labelled Y on a German keyboard too. Everything else stays where it is.
+TEST(KeyboardState, LettersAndDigitsAreTheKeysTheLayoutLabels) {
+  struct Case {
+    const char* layout;
+    int (*lookup)(int);
+    int scancode;  // the one key held
+    int vk;
+    bool down;
+  };
+  const Case cases[] = {
+      {"German", GermanLayout, SDL_SCANCODE_Z, 'Y', true},
+      {"German", GermanLayout, SDL_SCANCODE_Y, 'Y', false},
+      {"German", GermanLayout, SDL_SCANCODE_Y, 'Z', true},
+      {"German", GermanLayout, SDL_SCANCODE_N, 'N', true},
+      {"German", GermanLayout, SDL_SCANCODE_UP, 38, true},
+      {"French", FrenchLayout, SDL_SCANCODE_Q, 'A', true},
+      {"French", FrenchLayout, SDL_SCANCODE_A, 'A', false},
+      {"French", FrenchLayout, SDL_SCANCODE_W, 'Z', true},
+      {"French", FrenchLayout, SDL_SCANCODE_SEMICOLON, 'M', true},
+      {"French", FrenchLayout, SDL_SCANCODE_SEMICOLON, 186, true},  // punctuation keeps its place
+      {"French", FrenchLayout, SDL_SCANCODE_1, '1', true},          // no key types 1: its place
+      {"French", FrenchLayout, SDL_SCANCODE_KP_8, 104, true},
+      {"French", FrenchLayout, SDL_SCANCODE_KP_8, '8', false},
+  };
+  std::array<uint8_t, SDL_NUM_SCANCODES> state{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.layout << " scancode " << c.scancode << " vk " << c.vk);
+    state.fill(0);
+    state[c.scancode] = 1;
+    EXPECT_EQ(VirtualKeyDownIn(state.data(), static_cast<int>(state.size()), static_cast<uint8_t>(c.vk),
+                               c.lookup),
+              c.down);
+  }
+}
+
+TEST(KeyboardMap, OnAUsLayoutEveryNamedKeyIsWhereItWasPlaced) {
+  for (int vk : NamedKeys()) {
+    SCOPED_TRACE(vk);
+    EXPECT_EQ(ScancodeForVirtualKey(static_cast<uint8_t>(vk), UsLayout),
+              ScancodeForVirtualKey(static_cast<uint8_t>(vk)));
+  }
 }
 
 TEST(SdlKeyboardTest, NoKeysDownWithoutEvents) {

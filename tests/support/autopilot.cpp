@@ -566,7 +566,7 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
   s.Sens = options.sens;
   s.CameraPos = 1;
   s.LapCount = static_cast<int16_t>(options.laps);
-  s.Record = TimeCap;
+  s.Record = kTimeCap;
   race.clock = RaceClock{};
   race.clock.LapsLeft = s.LapCount;
   race.clock.RaceRunning = True16;
@@ -585,7 +585,7 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
       result.ticks += race.clock.Ticks;
       lapTicks += race.clock.Ticks;
       if (race.physics.Events.LapSounds > lapsBefore) {
-        result.lapTimes.push_back(std::min(lapBefore + race.clock.Ticks, TimeCap));
+        result.lapTimes.push_back(std::min(lapBefore + race.clock.Ticks, kTimeCap));
         if (options.trace)
           std::fprintf(stderr, "lap %zu: %d ticks\n", result.lapTimes.size(), result.lapTimes.back());
         lapTicks = 0;

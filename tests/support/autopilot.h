@@ -27,7 +27,7 @@ struct Options {
   int ticksPerFrame = 4;       // about 64 frames a second
   float sens = 0.0026f;        // steering sensitivity: the options screen's highest
   uint64_t seed = 1;           // for the physics' random disturbances
-  int32_t maxTicksPerLap = TimeCap;  // a lap the race clock can still show
+  int32_t maxTicksPerLap = kTimeCap;  // a lap the race clock can still show
   bool autoGear = true;        // false: the driver works a manual gearbox
   float cornering = 0.7f;      // share of the tyres' sideways grip used in bends
   float braking = 0.17f;       // share of the grip used to slow down (0.22 is the most)

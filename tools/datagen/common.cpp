@@ -16,12 +16,6 @@ uint64_t HashString(const std::string& s) {
   return h;
 }
 
-void ByteWriter::F32(float v) {
-  uint32_t u;
-  std::memcpy(&u, &v, 4);
-  U32(u);
-}
-
 void ByteWriter::Raw(const void* p, size_t n) {
   auto* c = static_cast<const uint8_t*>(p);
   b_.insert(b_.end(), c, c + n);

@@ -9,20 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "shared/le_bytes.h"
+#include "shared/splitmix.h"
+
 namespace dravo::datagen {
 
 using Bytes = std::vector<uint8_t>;
 
-// SplitMix64: tiny, fast and the same everywhere.
+// The game's SplitMix64 generator with the ranges the generator draws from.
 class Rng {
  public:
   explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return shared::SplitMix64Next(state_); }
   double Uniform() { return static_cast<double>(Next() >> 11) * (1.0 / 9007199254740992.0); }
   double Range(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
   int Int(int lo, int hi) { return lo + static_cast<int>(Next() % static_cast<uint64_t>(hi - lo + 1)); }
@@ -38,10 +36,10 @@ class ByteWriter {
  public:
   void U8(uint8_t v) { b_.push_back(v); }
   void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-  void U16(uint16_t v) { U8(v & 0xFF); U8(v >> 8); }
+  void U16(uint16_t v) { shared::PutLe16(b_, v); }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-  void U32(uint32_t v) { for (int i = 0; i < 4; ++i) U8((v >> (8 * i)) & 0xFF); }
-  void F32(float v);
+  void U32(uint32_t v) { shared::PutLe32(b_, v); }
+  void F32(float v) { shared::PutFloat32(b_, v); }
   void Raw(const void* p, size_t n);
   void Text(const std::string& s) { Raw(s.data(), s.size()); }
   Bytes& bytes() { return b_; }

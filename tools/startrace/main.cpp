@@ -88,7 +88,7 @@ std::optional<int32_t> TrackRecord(const fs::path& track, int carType) {
   std::string name;
   int32_t time = 0;
   dravo::shared::DecodeRecordSlot(slot, dravo::shared::RecordSlotKey(trackKey, carType), name, time);
-  if (time <= 0 || time > 153344) return std::nullopt;
+  if (time <= 0 || time > dravo::shared::kTimeCap) return std::nullopt;
   return time;
 }
 

@@ -26,7 +26,10 @@ namespace dravo::race {
 // tests and tools with a scripted keyboard, a manual clock and null devices.
 struct RacePlatform {
   std::filesystem::path appFolder;
+  // The window the race runs in. When none is given, `makeWindow` makes it
+  // with the graphics (a failure is a stage-2 failure) and the race owns it.
   platform::Window* window = nullptr;
+  std::function<std::unique_ptr<platform::Window>()> makeWindow;
   platform::Keyboard* keyboard = nullptr;
   platform::Clock* clock = nullptr;
   platform::ProcessStarter* starter = nullptr;
@@ -41,6 +44,7 @@ struct RacePlatform {
 
 struct Race {
   RacePlatform platform;
+  std::unique_ptr<platform::Window> ownWindow;  // made by platform.makeWindow
 
   int16_t RaceStage = 0;
   RaceSettings settings;

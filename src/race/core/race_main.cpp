@@ -1,5 +1,7 @@
 #include "race/core/race_main.h"
 
+#include <stdexcept>
+
 #include "platform/files.h"
 #include "platform/process.h"
 #include "race/core/keys.h"
@@ -64,22 +66,33 @@ void RaceLoop(Race& race) {
 // Every step is attempted even when an earlier one fails; the result is
 // written and the launcher started in every case.
 void Shutdown(Race& race) {
-  platform::Window& window = *race.platform.window;
+  platform::Window* window = race.platform.window;  // none when making it failed
   // Files are opened and closed within the procedures that use them: none is open here.
-  Attempt([&] { window.ShowCursor(true); });
+  if (window) Attempt([&] { window->ShowCursor(true); });
   Attempt([&] { SoundStop(race); });
   Attempt([&] { SoundRelease(race); });
   Attempt([&] { ReleaseGraphics(race); });
-  Attempt([&] { window.PumpMessages(); });
+  if (window) Attempt([&] { window->PumpMessages(); });
   if (race.clock.LapsLeft != 0) race.clock.TotalTime = -1;
   Attempt([&] { WriteRaceResult(race); });
-  Attempt([&] { window.Close(); });
+  if (window) Attempt([&] { window->Close(); });
   Attempt([&] {
     const std::string name = platform::ProgramFileName("Dravo");
     auto launcher = platform::ResolveGamePath(race.platform.appFolder, name);
     if (race.platform.starter)
       race.platform.starter->Start(launcher ? *launcher : race.platform.appFolder / name, "");
   });
+}
+
+// The race's own window, when none was handed in. Its failure is a failure
+// of the graphics start-up.
+void MakeWindow(Race& race) {
+  if (race.platform.window) return;
+  if (!race.platform.makeWindow) throw std::runtime_error("no window");
+  race.ownWindow = race.platform.makeWindow();
+  if (!race.ownWindow) throw std::runtime_error("window not created");
+  race.platform.window = race.ownWindow.get();
+  Attempt([&] { race.platform.window->Show(); });
 }
 
 }  // namespace
@@ -90,14 +103,15 @@ void SetRaceStage(Race& race, int16_t stage) {
 }
 
 int RaceMain(Race& race) {
-  platform::Window& window = *race.platform.window;
-  Attempt([&] { window.Show(); });
+  // A window handed in is shown at once; one the race makes comes with the graphics.
+  if (race.platform.window) Attempt([&] { race.platform.window->Show(); });
 
   try {
     SetRaceStage(race, stage::Settings);
     ReadRaceSettings(race);
 
     SetRaceStage(race, stage::Direct3D);
+    MakeWindow(race);
     const RaceSettings& s = race.settings;
     InitDirect3D(race, s.ScreenWidth, s.ScreenHeight, s.ScreenBPP);
 
@@ -114,7 +128,7 @@ int RaceMain(Race& race) {
       SoundInit(race);
       race.clock.RaceRunning = True16;
       SoundStart(race);
-      window.ShowCursor(false);
+      race.platform.window->ShowCursor(false);
       SetRaceStage(race, stage::Racing);
       race.clock.TimingStarted = True16;
       ShowTime(race);
@@ -125,7 +139,7 @@ int RaceMain(Race& race) {
     }
   } catch (const SettingsFileMissing&) {
     // Nothing to race with: end at once, no result, no launcher.
-    Attempt([&] { window.Close(); });
+    if (race.platform.window) Attempt([&] { race.platform.window->Close(); });
     return 1;
   } catch (...) {
     // The one failure handler: RaceStage keeps the stage that failed.

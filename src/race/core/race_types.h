@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "shared/race_time.h"
 #include "shared/track_rules.h"
 
 namespace dravo::race {
 
-// Race time unit: 1/256 second. The largest time, also "no time yet".
-constexpr int32_t TimeCap = 153344;
+// Race time unit: 1/256 second.
+using shared::kTimeCap;
 
 // Stage / result codes.
 namespace stage {
@@ -27,8 +28,8 @@ constexpr int16_t True16 = -1;  // 16-bit booleans: -1 true, 0 false
 struct RaceSettings {
   int32_t Dravo = 0;  // launch stamp
   std::string MapFileName;  // as read: lower case, "\maps\<name>.race_map"
-  int32_t Record = TimeCap;
-  int32_t ControlTime = TimeCap;
+  int32_t Record = kTimeCap;
+  int32_t ControlTime = kTimeCap;
   std::string CarFileName;  // "\cars\<name>.x"
   int16_t ScreenWidth = 0, ScreenHeight = 0;
   bool SetupPanel = false;
@@ -145,7 +146,7 @@ struct RaceClock {
   int32_t Ticks = 0;
   int32_t LapTime = 0;
   int32_t TotalTime = 0;
-  int32_t BestLapTime = TimeCap;
+  int32_t BestLapTime = kTimeCap;
   int16_t TimingStarted = 0;
   int16_t RaceRunning = 0;
   int16_t LapsLeft = 0;

@@ -123,10 +123,11 @@ void ReadRaceSettings(Race& race) {
   FindSetting(lines, "SetupPanel", s.SetupPanel);
   FindSetting(lines, "SoundVol", s.SoundVol);
   FindSetting(lines, "LapCount", s.LapCount);
+  // From here on a failure reports the laps as not driven.
+  race.clock.LapsLeft = s.LapCount;
   FindSetting(lines, "Dravo", s.Dravo);
 
-  race.clock.BestLapTime = TimeCap;
-  race.clock.LapsLeft = s.LapCount;
+  race.clock.BestLapTime = kTimeCap;
 
   std::error_code ec;
   if (!fs::remove(file, ec) || ec) throw SettingReadError("cannot delete " + file.string());

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "shared/splitmix.h"
+
 namespace dravo::race {
 
 // Handling constants of one car kind.
@@ -18,16 +20,10 @@ struct CarParams {
   float Ratio(int16_t gear) const { return GearRatios[static_cast<size_t>(gear + 1)]; }
 };
 
-// Uniform numbers in [0, 1) for the small disturbances of the car (splitmix64).
+// Uniform numbers in [0, 1) for the small disturbances of the car.
 struct PhysicsRandom {
   uint64_t State = 0;
-  float Next() {
-    uint64_t z = (State += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
-    return static_cast<float>(z >> 40) * (1.0f / 16777216.0f);
-  }
+  float Next() { return shared::SplitMix64Float(State); }
 };
 
 // Values of the current tick shared between the step and the contact tests.

@@ -13,7 +13,7 @@ constexpr uint32_t CounterMask = 0x0FFFFFFF;  // the counter is used modulo 2^28
 constexpr int32_t MaxTicksPerReading = 32;
 
 int32_t AddCapped(int32_t time, int32_t ticks) {
-  return static_cast<int32_t>(std::min<int64_t>(int64_t{time} + ticks, TimeCap));
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{time} + ticks, kTimeCap));
 }
 
 }  // namespace

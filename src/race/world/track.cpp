@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "race/core/race_types.h"
 #include "shared/settings_line.h"
+#include "shared/splitmix.h"
 
 namespace dravo::race {
 
@@ -94,11 +95,7 @@ fs::path TextureIniPath(const fs::path& app) {
 }  // namespace
 
 double NextTrackRandom(TrackData& track) {
-  uint64_t z = (track.rngState += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
-  return static_cast<double>(z >> 11) * 0x1.0p-53;
+  return shared::SplitMix64Double(track.rngState);
 }
 
 void CountWallTriangles(const TrackGrid& grid, LayerCounts& counts) {

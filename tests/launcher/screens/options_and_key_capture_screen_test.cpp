@@ -18,7 +18,7 @@
 #include "launcher/widgets/fader.h"
 #include "launcher/widgets/menu_art.h"
 #include "launcher/widgets/menu_sounds.h"
-#include "platform/keyboard.h"
+#include "platform/keyboard_sdl.h"
 #include "platform/sound.h"
 
 namespace dravo::launcher {

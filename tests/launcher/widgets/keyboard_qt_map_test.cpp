@@ -7,8 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/keyboard.h"
+#include "platform/keyboard_sdl.h"
 #include "platform/keyboard_qt.h"
+#include "platform/virtual_keys.h"
 
 namespace dravo::platform {
 namespace {
@@ -67,13 +68,8 @@ const std::vector<QtKey>& KeyTable() {
 
 // The codes that have a name in the launcher's key-name table.
 std::vector<int> NamedCodes() {
-  std::vector<int> codes = {8,  9,   13,  16,  17,  18,  19,  27,  32,  33,  34,  35,  36,  37, 38,
-                            39, 40,  45,  46,  106, 107, 109, 110, 111, 186, 187, 188, 189, 190, 191,
-                            192, 219, 220, 221, 222};
-  for (int c = 48; c <= 57; ++c) codes.push_back(c);
-  for (int c = 65; c <= 90; ++c) codes.push_back(c);
-  for (int c = 96; c <= 105; ++c) codes.push_back(c);
-  for (int c = 112; c <= 123; ++c) codes.push_back(c);
+  std::vector<int> codes;
+  for (const NamedVirtualKey& k : kNamedVirtualKeys) codes.push_back(k.code);
   return codes;
 }
 

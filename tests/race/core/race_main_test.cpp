@@ -1,7 +1,9 @@
 // Whole headless races: stages, the race loop, the quit question, shutdown.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "race/core/keys.h"
 #include "race/core/race_main.h"
@@ -78,7 +80,7 @@ TEST(RaceMain, EscapeWithNoLapsEndsAtOnceWithTheCountedTime) {
   EXPECT_EQ(result->totalTime, run.race->clock.TotalTime);
   EXPECT_GT(result->totalTime, 0);  // timing started with the first gear
   EXPECT_EQ(std::string(result->tail.begin(), result->tail.end()), "\\maps\\test.race_map");
-  EXPECT_EQ(result->DecodeBest(2), std::make_pair(std::string("BestTime"), TimeCap));
+  EXPECT_EQ(result->DecodeBest(2), std::make_pair(std::string("BestTime"), kTimeCap));
   EXPECT_EQ(run.race->clock.LapsLeft, 0);
   EXPECT_TRUE(run.window.shown);
   EXPECT_TRUE(run.window.closed);
@@ -367,6 +369,67 @@ TEST(RaceMain, BrokenTracksFailInTheirStage) {
     EXPECT_EQ(result->stage, c.stage);
     ExpectLauncherStarted(run);
   }
+}
+
+TEST(RaceMain, AWindowThatCannotBeMadeFailsInStage2AndStartsTheLauncher) {
+  GameFolder game;
+  game.WriteRaceIni(game.DefaultRaceIni());
+  HeadlessRace run(game);
+  run.race->platform.window = nullptr;
+  run.race->platform.makeWindow = []() -> std::unique_ptr<platform::Window> {
+    throw std::runtime_error("no display");
+  };
+  EXPECT_EQ(run.Run(), 0);
+  auto result = game.ReadResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->stage, stage::Direct3D);
+  EXPECT_EQ(result->totalTime, -1);
+  ExpectLauncherStarted(run);
+}
+
+TEST(RaceMain, AWindowMadeByTheRaceIsShownAndClosed) {
+  GameFolder game;
+  auto ini = game.DefaultRaceIni();
+  ini.lapCount = 0;
+  game.WriteRaceIni(ini);
+  HeadlessRace run(game);
+  platform::NullWindow* made = nullptr;
+  run.race->platform.window = nullptr;
+  run.race->platform.makeWindow = [&made]() -> std::unique_ptr<platform::Window> {
+    auto w = std::make_unique<platform::NullWindow>();
+    made = w.get();
+    return w;
+  };
+  run.race->platform.onStage = [&run](int16_t now) {
+    if (now == stage::Racing) run.keyboard.Press(Escape);
+  };
+  EXPECT_EQ(run.Run(), 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->shown);
+  EXPECT_TRUE(made->closed);
+  EXPECT_TRUE(made->cursorVisible);
+  EXPECT_GT(made->pumps, 0);
+  auto result = game.ReadResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->stage, stage::Finished);
+  ExpectLauncherStarted(run);
+}
+
+TEST(RaceMain, ASettingsFailureAfterTheLapCountReportsNoRaceTime) {
+  // The launch stamp is the one setting read after LapCount.
+  GameFolder game;
+  game.WriteRaceIni(game.DefaultRaceIni());
+  auto bytes = game.RaceIniBytes();
+  std::string text(bytes->begin(), bytes->end());
+  text.erase(0, text.find("\r\n") + 2);
+  game.WriteRaceIniText(text);
+  HeadlessRace run(game);
+  EXPECT_EQ(run.Run(), 0);
+  auto result = game.ReadResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->stage, stage::Settings);
+  EXPECT_EQ(result->totalTime, -1);
+  ExpectLauncherStarted(run);
 }
 
 TEST(RaceMain, LauncherStartsEvenWhenTheResultCannotBeWritten) {

@@ -88,7 +88,7 @@ TEST(ReadRaceSettings, ReadsEveryKeyAsTheLauncherWritesIt) {
   EXPECT_FLOAT_EQ(s.SoundVol, 70);
   EXPECT_EQ(s.LapCount, 3);
   EXPECT_EQ(r.race.clock.LapsLeft, 3);
-  EXPECT_EQ(r.race.clock.BestLapTime, TimeCap);
+  EXPECT_EQ(r.race.clock.BestLapTime, kTimeCap);
   EXPECT_FALSE(r.game.HasRaceIni());
 }
 
@@ -231,7 +231,7 @@ TEST(WriteRaceResult, WithoutTrackPathRepeatsTheBlockWithKeyZero) {
   race.RaceStage = 1;
   race.clock.TotalTime = 0x01020304;
   WriteRaceResult(race);
-  const shared::RecordSlot block = shared::EncodeRecordSlot("BestTime", TimeCap, 0);
+  const shared::RecordSlot block = shared::EncodeRecordSlot("BestTime", kTimeCap, 0);
   std::vector<uint8_t> expected = {1, 0, 0, 0};
   expected.insert(expected.end(), block.begin(), block.end());
   for (uint8_t b : {4, 3, 2, 1}) expected.push_back(b);

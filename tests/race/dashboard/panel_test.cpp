@@ -115,7 +115,7 @@ TEST(Panel, TimeShowsMinutesTensAndSecondsOfRaceOrLapTime) {
     int32_t lapTime, totalTime;
     int minutes, tens, seconds;
   } cases[] = {
-      {false, 2, 0, TimeCap, 9, 5, 9},               // 9:59, the cap
+      {false, 2, 0, kTimeCap, 9, 5, 9},               // 9:59, the cap
       {false, -1, 61 * 256 + 255, 5000 * 256, 1, 0, 1},  // open-ended race: lap time
       {true, 0, 99 * 256, 125 * 256, 2, 0, 5},
   };

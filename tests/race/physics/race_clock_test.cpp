@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "physics_fixture.h"
 
@@ -47,6 +49,18 @@ TEST(Clock, CarriesTheRemainderCapsAt32AndAbsorbsThe28BitWrap) {
   EXPECT_EQ(poll(3000), 3);
 }
 
+// The machine's clock: a long stall is a long stall, not a short one after a wrap.
+TEST(Clock, AThirdOfASecondOnTheSystemClockIsTheFull32Ticks) {
+  TestRace t;
+  platform::SystemClock clock;
+  t.race.platform.clock = &clock;
+  ClockInit(t.race);
+  ClockPoll(t.race);  // the first reading after start-up
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ClockPoll(t.race);
+  EXPECT_EQ(t.race.clock.Ticks, 32);
+}
+
 TEST(Frame, RunsOneStepPerTickAndAtMost32) {
   // Each step lowers the crash level by 90 from its start value 0.
   for (int ticks : {1, 5, 32, 100}) {
@@ -72,15 +86,15 @@ TEST(Frame, WaitsOnTheClockForAWholeTick) {
 TEST(Clock, TimersStopAt959) {
   TestRace t;
   t.Init();
-  t.race.clock.LapTime = TimeCap - 3;
-  t.race.clock.TotalTime = TimeCap - 40;
+  t.race.clock.LapTime = kTimeCap - 3;
+  t.race.clock.TotalTime = kTimeCap - 40;
   t.clock.Advance(32 * 1000);
   ClockPoll(t.race);
-  EXPECT_EQ(t.race.clock.LapTime, TimeCap);
-  EXPECT_EQ(t.race.clock.TotalTime, TimeCap - 8);
+  EXPECT_EQ(t.race.clock.LapTime, kTimeCap);
+  EXPECT_EQ(t.race.clock.TotalTime, kTimeCap - 8);
   t.clock.Advance(32 * 1000);
   ClockPoll(t.race);
-  EXPECT_EQ(t.race.clock.TotalTime, TimeCap);
+  EXPECT_EQ(t.race.clock.TotalTime, kTimeCap);
 }
 
 TEST(Checkpoints, CountOnceEachInAnyOrder) {
@@ -136,11 +150,11 @@ TEST(FinishLine, RecordsOnlyWhenStrictlyFasterAndReplacesThemOnlyInPractice) {
     int16_t expLapsLeft, expRunning;
   };
   const Case cases[] = {
-      {3, 1000, 2000, TimeCap, 2000, 1, 1000, 2, True16},   // race: sound, record kept
-      {-1, 1000, 2000, TimeCap, 1000, 1, 1000, -2, True16},  // practice: new record
+      {3, 1000, 2000, kTimeCap, 2000, 1, 1000, 2, True16},   // race: sound, record kept
+      {-1, 1000, 2000, kTimeCap, 1000, 1, 1000, -2, True16},  // practice: new record
       {-1, 2000, 2000, 2000, 2000, 0, 2000, -2, True16},     // equal is no record
       {1, 1500, 1000, 1500, 1000, 0, 1500, 0, 0},            // last lap ends the race
-      {0, 1000, 2000, TimeCap, 2000, 1, 1000, -1, True16},   // no lap count: on to practice
+      {0, 1000, 2000, kTimeCap, 2000, 1, 1000, -1, True16},   // no lap count: on to practice
   };
   for (const Case& c : cases) {
     TestRace t;

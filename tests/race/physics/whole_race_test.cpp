@@ -26,7 +26,7 @@ TEST(WholeRace, TwoDrivenLapsReportTheRaceTimeAndTheBestLap) {
     HeadlessRace run(game);
     run.window.maxPumps = 200000;  // about one tick of race time per loop turn
     std::unique_ptr<autopilot::Pilot> pilot;
-    int32_t bestLap = TimeCap, lapStart = 0;
+    int32_t bestLap = kTimeCap, lapStart = 0;
     int laps = 0;
     run.everyTurn = [&](HeadlessRace& r, long) {
       Race& race = *r.race;
@@ -47,7 +47,7 @@ TEST(WholeRace, TwoDrivenLapsReportTheRaceTimeAndTheBestLap) {
     EXPECT_EQ(result->stage, stage::Finished);
     EXPECT_EQ(run.race->clock.LapsLeft, 0);
     EXPECT_GT(result->totalTime, 0);
-    EXPECT_LT(result->totalTime, TimeCap);
+    EXPECT_LT(result->totalTime, kTimeCap);
     EXPECT_EQ(result->totalTime, run.race->clock.TotalTime);
     EXPECT_EQ(result->DecodeBest(2), std::make_pair(std::string("BestTime"), bestLap));
     EXPECT_EQ(run.race->physics.Events.LapSounds, 2);
