@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <queue>
 #include <stdexcept>
@@ -55,7 +56,7 @@ Point Centre(Cell c) { return {static_cast<float>(c.x) + 0.5f, static_cast<float
 // walls and with trees are avoided.
 struct CostMap {
   std::array<float, N * N> cost{};
-  explicit CostMap(const TrackData& track) {
+  CostMap(const TrackData& track, float grassCost) {
     const TrackGrid& g = track.grid;
     std::array<int, N * N> trees{};
     for (const Obstacle& o : track.obstacles) {
@@ -67,7 +68,7 @@ struct CostMap {
         const uint8_t code = g.At(z, x);
         float c = Inf;
         if (Open(code)) {
-          c = code == cell::Grass ? 2.5f : (code >= cell::DiagonalFirst ? 1.3f : 1.0f);
+          c = code == cell::Grass ? grassCost : (code >= cell::DiagonalFirst ? 1.3f : 1.0f);
           bool byWall = false;
           int treesNear = 0;
           for (int dz = -1; dz <= 1; ++dz)
@@ -184,6 +185,23 @@ Leg DirectedLeg(const CostMap& map, const TrackGrid& g, Cell from, int dir, Cell
 
 }  // namespace
 
+Options Newcomer(uint64_t noiseSeed) {
+  Options o;
+  o.reactionTicks = 51;  // 0.2 s
+  o.tapTicks = 26;       // 0.1 s
+  o.steerNoise = 0.12f;
+  o.noiseSeed = noiseSeed;
+  o.keepToTarmac = true;
+  o.cornering = 0.5f;
+  o.braking = 0.12f;
+  return o;
+}
+
+namespace {
+// A route that keeps to the road costs grass far above road.
+float GrassCost(const Options& o) { return o.keepToTarmac ? 40.0f : 2.5f; }
+}  // namespace
+
 void LoadTrackForDriving(Race& race, const std::filesystem::path& gameFolder,
                          const std::string& track) {
   std::string name = track;
@@ -206,9 +224,9 @@ Cell StartCell(const TrackGrid& grid) {
   return start;
 }
 
-std::vector<Cell> PlanLap(const TrackData& track) {
+std::vector<Cell> PlanLap(const TrackData& track, float grassCost) {
   const TrackGrid& g = track.grid;
-  const CostMap map(track);
+  const CostMap map(track, grassCost);
   const Cell start = StartCell(g);
   std::vector<Cell> nodes{start};
   for (const Checkpoint& cp : track.checkpoints.items) nodes.push_back({cp.CellX, cp.CellZ});
@@ -276,7 +294,8 @@ std::vector<Cell> PlanLap(const TrackData& track) {
 class Driver {
  public:
   Driver(Race& race, const std::vector<Cell>& lap, const Options& options)
-      : race_(race), keys_(race.settings), options_(options) {
+      : race_(race), keys_(race.settings), options_(options),
+        noiseState_(options.noiseSeed * 0x9E3779B97F4A7C15ull | 1) {
     for (int l = 0; l <= options.laps; ++l)
       for (size_t k = (l == 0 ? 0 : 1); k < lap.size(); ++k) {
         const Cell c = lap[k];
@@ -305,56 +324,104 @@ class Driver {
   // Presses and releases keys for the next frame.
   void Decide(platform::ScriptedKeyboard& keys) {
     keys.ReleaseAll();
-    const CarState& car = race_.car;
-    const Point at{car.PosX / 2.0f + 32.0f, car.PosZ / 2.0f + 32.0f};
+    const CarState& now = race_.car;
+    const Seen car = Look();
+    const Point at{car.x, car.z};
     Advance(at);
-    const size_t target = LookAhead(at);
+    const size_t target = LookAhead(at, car.speed);
     const Point aim = path_[target];
-    const float alpha = Wrap(std::atan2(aim.x - at.x, aim.z - at.z) - car.Heading);
+    const float alpha = Wrap(std::atan2(aim.x - at.x, aim.z - at.z) - car.heading);
 
-    if (RunManoeuvre(keys, at)) return;
-
-    // Steering: pure pursuit toward the aim point.
-    const float lookWorld = std::max(2.0f * Distance(at, aim), 0.5f);
-    const float curvature = 2.0f * std::sin(alpha) / lookWorld;
-    const float v = std::max(car.Speed, 0.001f);
-    float want = std::clamp(curvature * v / (0.1f * std::atan(10.0f * v)), -1.0f, 1.0f);
-    if (std::fabs(alpha) > 1.5708f) want = alpha > 0 ? 1.0f : -1.0f;  // aim behind: full lock
-    const float step = race_.physics.SteerStep > 0 ? race_.physics.SteerStep : options_.sens;
-    if (want > car.Steer + 0.5f * step) keys.Press(keys_.KeyRight);
-    if (want < car.Steer - 0.5f * step) keys.Press(keys_.KeyLeft);
-
-    // Speed: slow enough for every bend ahead, braking gently.
-    float limit = SpeedLimit(at);
-    if (std::fabs(alpha) > 1.0f) limit = std::min(limit, 0.012f);
-    const float grip = 0.05f * race_.physics.Params.GripTarmac;
-    if (car.Speed < limit * 0.97f) {
-      keys.Press(keys_.KeyAcsel);
-    } else if (car.Speed > limit * 1.03f + 0.0005f) {
-      const float pedal = std::pow(0.8f * grip * 0.22f / std::max(car.Speed, 0.005f), 0.25f);
-      if (car.Brake < std::min(pedal, 0.6f)) keys.Press(keys_.KeyBreak);
+    if (RunManoeuvre(keys, {now.PosX / 2.0f + 32.0f, now.PosZ / 2.0f + 32.0f})) {
+      tapFramesLeft_ = 0;
+      return;
     }
 
+    if (tapFramesLeft_ > 0) {
+      // In the middle of a tap: the keys stay as they were.
+      --tapFramesLeft_;
+    } else {
+      held_ = DrivingKeys(car, at, aim, alpha);
+      if (options_.tapTicks > 0)
+        tapFramesLeft_ = std::max(1, (options_.tapTicks + options_.ticksPerFrame / 2) / options_.ticksPerFrame) - 1;
+    }
+    if (held_.accelerate) keys.Press(keys_.KeyAcsel);
+    if (held_.brake) keys.Press(keys_.KeyBreak);
+    if (held_.left) keys.Press(keys_.KeyLeft);
+    if (held_.right) keys.Press(keys_.KeyRight);
+
     // A manual gearbox is shifted by the speed of the wheels, as the automatic one would.
-    if (!race_.settings.AutoGear && car.Gear >= 1 && frame_ - lastShift_ > 12) {
-      const float engine = car.Speed / (race_.physics.Params.Ratio(car.Gear) * 0.05f);
-      if (engine > 0.85f && car.Gear < 5) {
+    if (!race_.settings.AutoGear && now.Gear >= 1 && frame_ - lastShift_ > 12) {
+      const float engine = now.Speed / (race_.physics.Params.Ratio(now.Gear) * 0.05f);
+      if (engine > 0.85f && now.Gear < 5) {
         keys.Press(keys_.KeyGearUp);
         lastShift_ = frame_;
-      } else if (engine < 0.4f && car.Gear > 1) {
+      } else if (engine < 0.4f && now.Gear > 1) {
         keys.Press(keys_.KeyGearDown);
         lastShift_ = frame_;
       }
     }
 
     // Jammed against something: back out.
-    stuckTicks_ = (car.Speed < 0.002f && car.Gear > 0) ? stuckTicks_ + race_.clock.Ticks : 0;
+    stuckTicks_ = (now.Speed < 0.002f && now.Gear > 0) ? stuckTicks_ + race_.clock.Ticks : 0;
     if (stuckTicks_ > 384) StartReverse(alpha);
   }
 
   int32_t recoveries = 0;
 
  private:
+  // What the driver goes by: the car as it was a reaction time ago.
+  struct Seen {
+    float x = 0, z = 0;  // cells
+    float heading = 0, speed = 0, steer = 0, brake = 0;
+  };
+  Seen Look() {
+    const CarState& c = race_.car;
+    history_.push_back({c.PosX / 2.0f + 32.0f, c.PosZ / 2.0f + 32.0f, c.Heading, c.Speed, c.Steer, c.Brake});
+    const size_t delay = static_cast<size_t>(
+        (options_.reactionTicks + options_.ticksPerFrame / 2) / std::max(options_.ticksPerFrame, 1));
+    while (history_.size() > delay + 1) history_.pop_front();
+    return history_.front();
+  }
+
+  struct Keys {
+    bool accelerate = false, brake = false, left = false, right = false;
+  };
+
+  // Uniform in [-1, 1), from the driver's own seeded generator.
+  float Noise() {
+    noiseState_ ^= noiseState_ << 13;
+    noiseState_ ^= noiseState_ >> 7;
+    noiseState_ ^= noiseState_ << 17;
+    return static_cast<float>(noiseState_ >> 40) / static_cast<float>(1ull << 23) - 1.0f;
+  }
+
+  Keys DrivingKeys(const Seen& car, Point at, Point aim, float alpha) {
+    Keys k;
+    // Steering: pure pursuit toward the aim point.
+    const float lookWorld = std::max(2.0f * Distance(at, aim), 0.5f);
+    const float curvature = 2.0f * std::sin(alpha) / lookWorld;
+    const float v = std::max(car.speed, 0.001f);
+    float want = std::clamp(curvature * v / (0.1f * std::atan(10.0f * v)), -1.0f, 1.0f);
+    if (std::fabs(alpha) > 1.5708f) want = alpha > 0 ? 1.0f : -1.0f;  // aim behind: full lock
+    if (options_.steerNoise > 0) want += options_.steerNoise * Noise();
+    const float step = race_.physics.SteerStep > 0 ? race_.physics.SteerStep : options_.sens;
+    k.right = want > car.steer + 0.5f * step;
+    k.left = want < car.steer - 0.5f * step;
+
+    // Speed: slow enough for every bend ahead, braking gently.
+    float limit = SpeedLimit(at);
+    if (std::fabs(alpha) > 1.0f) limit = std::min(limit, 0.012f);
+    const float grip = 0.05f * race_.physics.Params.GripTarmac;
+    if (car.speed < limit * 0.97f) {
+      k.accelerate = true;
+    } else if (car.speed > limit * 1.03f + 0.0005f) {
+      const float pedal = std::pow(0.8f * grip * 0.22f / std::max(car.speed, 0.005f), 0.25f);
+      k.brake = car.brake < std::min(pedal, 0.6f);
+    }
+    return k;
+  }
+
   struct Mark {
     enum Kind { None, Checkpoint, Finish } kind = None;
     size_t index = 0;
@@ -392,13 +459,15 @@ class Driver {
     index_ = best;
   }
 
-  bool Clear(Point p) const {
+  bool Clear(Point p, bool tarmacOnly = false) const {
     const TrackGrid& g = race_.track.grid;
     constexpr float body = 0.32f, treeGap = 0.45f;
     for (float dx : {-body, body})
       for (float dz : {-body, body})
         if (!OpenAt(g, static_cast<int>(std::floor(p.x + dx)), static_cast<int>(std::floor(p.z + dz))))
           return false;
+    if (tarmacOnly && !Tarmac(g.At(static_cast<int>(std::floor(p.z)), static_cast<int>(std::floor(p.x)))))
+      return false;
     const int cx = static_cast<int>(std::floor(p.x)), cz = static_cast<int>(std::floor(p.z));
     for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, N - 1); ++z)
       for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, N - 1); ++x)
@@ -407,11 +476,16 @@ class Driver {
     return true;
   }
 
+  // With `keepToTarmac`, the line must also stay on the road once it has
+  // left the car's own cell (a car on the grass may still head back).
   bool LineClear(Point a, Point b) const {
     const int samples = static_cast<int>(Distance(a, b) / 0.1f) + 1;
+    const int ax = static_cast<int>(std::floor(a.x)), az = static_cast<int>(std::floor(a.z));
     for (int i = 1; i <= samples; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(samples);
-      if (!Clear({a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t})) return false;
+      const Point p{a.x + (b.x - a.x) * t, a.z + (b.z - a.z) * t};
+      const bool ownCell = static_cast<int>(std::floor(p.x)) == ax && static_cast<int>(std::floor(p.z)) == az;
+      if (!Clear(p, options_.keepToTarmac && !ownCell)) return false;
     }
     return true;
   }
@@ -430,9 +504,9 @@ class Driver {
 
   // The farthest point of the route within reach that can be driven to in a
   // straight line, and that does not bypass a checkpoint or the finish still due.
-  size_t LookAhead(Point at) const {
+  size_t LookAhead(Point at, float speed) const {
     const size_t barrier = Barrier();
-    const float reach = std::clamp(1.2f + race_.car.Speed * 60.0f, 1.5f, 6.0f);
+    const float reach = std::clamp(1.2f + speed * 60.0f, 1.5f, 6.0f);
     size_t chosen = std::min(index_ + 1, barrier);
     float along = 0;
     for (size_t k = index_ + 1; k < path_.size(); ++k) {
@@ -525,6 +599,10 @@ class Driver {
   std::vector<Mark> marks_;
   std::array<std::vector<Point>, N * N> buckets_;
   size_t index_ = 0;
+  std::deque<Seen> history_;
+  Keys held_;
+  int tapFramesLeft_ = 0;
+  uint64_t noiseState_;
   int frame_ = 0;
   int lastShift_ = 0;
   Phase phase_ = Phase::Start;
@@ -535,7 +613,7 @@ class Driver {
 };
 
 Pilot::Pilot(Race& race, const Options& options) {
-  const std::vector<Cell> lap = PlanLap(race.track);
+  const std::vector<Cell> lap = PlanLap(race.track, GrassCost(options));
   if (lap.size() >= 2) driver_ = std::make_unique<Driver>(race, lap, options);
 }
 Pilot::~Pilot() = default;
@@ -546,7 +624,7 @@ int32_t Pilot::Recoveries() const { return driver_ ? driver_->recoveries : 0; }
 
 Result DriveLaps(Race& race, int16_t carType, const Options& options) {
   Result result;
-  const std::vector<Cell> lap = PlanLap(race.track);
+  const std::vector<Cell> lap = PlanLap(race.track, GrassCost(options));
   if (lap.size() < 2) {
     result.failure = "no route through every checkpoint to the finish";
     return result;

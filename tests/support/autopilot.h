@@ -32,7 +32,21 @@ struct Options {
   float cornering = 0.7f;      // share of the tyres' sideways grip used in bends
   float braking = 0.17f;       // share of the grip used to slow down (0.22 is the most)
   bool trace = false;          // print progress to stderr
+
+  // A person's handicaps; all off for the good driver (see Newcomer()).
+  int reactionTicks = 0;       // acts on what the car did this many ticks ago
+  int tapTicks = 0;            // driving keys change only every this many ticks, so a
+                               // press lasts one or more whole taps (0: any frame)
+  float steerNoise = 0.0f;     // error in the wanted steering, up to this share of full
+                               // lock, drawn anew with every tap
+  uint64_t noiseSeed = 1;      // for that error: the same seed drives the same race
+  bool keepToTarmac = false;   // follows the road instead of cutting corners over grass
 };
+
+// A newcomer at the keyboard: about 0.2 s to react, keys in taps of about
+// 0.1 s, steering a little off, keeps to the road and takes bends more
+// carefully than the good driver.
+Options Newcomer(uint64_t noiseSeed = 1);
 
 struct Result {
   bool completed = false;
@@ -64,7 +78,9 @@ Cell StartCell(const TrackGrid& grid);
 // One lap as a chain of neighbouring cells: from the start cell through every
 // checkpoint cell to the start/finish cell again. Empty when some checkpoint
 // or the finish cannot be reached.
-std::vector<Cell> PlanLap(const TrackData& track);
+// `grassCost` is what a grass cell costs against 1 for a road cell: the
+// default lets the route cut a corner over grass where that is much shorter.
+std::vector<Cell> PlanLap(const TrackData& track, float grassCost = 2.5f);
 
 class Driver;
 

@@ -1,7 +1,9 @@
 // autopilot --app <game folder> --track <name> --car <1..3> [--laps N] [--seed S]
-//           [--ticks-per-frame T] [--manual] [--cornering F] [--braking F] [--trace]
+//           [--ticks-per-frame T] [--manual] [--cornering F] [--braking F] [--newcomer] [--trace]
 // --manual drives with the manual gearbox; --cornering and --braking set the share of
-// the tyres' grip the driver dares to use.
+// the tyres' grip the driver dares to use; --newcomer drives with a newcomer's
+// handicaps (late reactions, taps, steering error, keeps to the road) and replaces
+// every option given before it except the laps.
 // Drives the laps with the headless driver and prints each lap time and the race time.
 // Exit code 0 when every lap was completed, 1 when the car did not make it, 2 on bad use.
 #include <cstdio>
@@ -24,7 +26,7 @@ std::string TimeText(int32_t ticks) {
 int Usage() {
   std::fprintf(stderr,
                "usage: autopilot --app <game folder> --track <name> --car <1..3> [--laps N] "
-               "[--seed S] [--ticks-per-frame T] [--manual] [--cornering F] [--braking F] [--trace]\n");
+               "[--seed S] [--ticks-per-frame T] [--manual] [--cornering F] [--braking F] [--newcomer] [--trace]\n");
   return 2;
 }
 
@@ -47,6 +49,11 @@ int main(int argc, char** argv) {
     else if (arg == "--cornering") options.cornering = std::strtof(value().c_str(), nullptr);
     else if (arg == "--braking") options.braking = std::strtof(value().c_str(), nullptr);
     else if (arg == "--manual") options.autoGear = false;
+    else if (arg == "--newcomer") {
+      const int laps = options.laps;
+      options = dravo::race::autopilot::Newcomer();
+      options.laps = laps;
+    }
     else if (arg == "--trace") options.trace = true;
     else return Usage();
   }

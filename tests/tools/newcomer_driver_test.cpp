@@ -1,0 +1,64 @@
+// Every shipped track can be driven by a newcomer: a driver who reacts late,
+// steers in taps and a little off the line and keeps to the road finishes
+// three laps with every car, each lap within twice the good driver's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "../support/autopilot.h"
+#include "datagen_support.h"
+
+namespace dravo::datagen {
+namespace {
+
+using namespace dgtest;
+namespace ap = race::autopilot;
+
+const char* CarName(int car) { return car == 1 ? "Arrow" : car == 2 ? "Spider" : "Vulcan"; }
+
+ap::Result Drive(const std::string& track, int car, const ap::Options& o) {
+  race::Race race;
+  ap::LoadTrackForDriving(race, GameDir(), track);
+  return ap::DriveLaps(race, static_cast<int16_t>(car), o);
+}
+
+class NewcomerOn : public ::testing::TestWithParam<std::tuple<std::string, int>> {};
+
+TEST_P(NewcomerOn, FinishesThreeLapsWithinTwiceTheGoodDriversLapTimes) {
+  const auto& [track, car] = GetParam();
+  ap::Options good;
+  good.laps = 3;
+  const ap::Result fast = Drive(track, car, good);
+  ASSERT_TRUE(fast.completed) << track << ": the good driver: " << fast.failure;
+
+  ap::Options o = ap::Newcomer();
+  o.laps = 3;
+  // Give up soon after a lap has clearly failed, to keep the test short.
+  o.maxTicksPerLap = std::min(race::TimeCap, 3 * *std::max_element(fast.lapTimes.begin(), fast.lapTimes.end()));
+  const ap::Result slow = Drive(track, car, o);
+  ASSERT_TRUE(slow.completed) << track << " with the " << CarName(car) << ": " << slow.failure
+                              << " after " << slow.lapTimes.size() << " laps";
+  EXPECT_FALSE(slow.leftField);
+  for (size_t lap = 0; lap < 3; ++lap) {
+    EXPECT_LE(slow.lapTimes[lap], 2 * fast.lapTimes[lap])
+        << track << " with the " << CarName(car) << ", lap " << lap + 1 << ": newcomer "
+        << slow.lapTimes[lap] / 256.0 << " s, good driver " << fast.lapTimes[lap] / 256.0 << " s";
+  }
+  std::printf("%-14s %-7s good %6.2f %6.2f %6.2f  newcomer %6.2f %6.2f %6.2f  recoveries %d crashes %d\n",
+              track.c_str(), CarName(car), fast.lapTimes[0] / 256.0, fast.lapTimes[1] / 256.0,
+              fast.lapTimes[2] / 256.0, slow.lapTimes[0] / 256.0, slow.lapTimes[1] / 256.0,
+              slow.lapTimes[2] / 256.0, slow.recoveries, slow.crashes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, NewcomerOn,
+                         ::testing::Combine(::testing::ValuesIn(ShippedTracks()), ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                           std::string n = std::get<0>(info.param);
+                           for (char& c : n)
+                             if (c == ' ') c = '_';
+                           return n + "_" + CarName(std::get<1>(info.param));
+                         });
+
+}  // namespace
+}  // namespace dravo::datagen
