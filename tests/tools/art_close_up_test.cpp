@@ -80,8 +80,8 @@ TEST(ArtCloseUp, TheBodyReflectionIsASoftShineThatOnlyAddsLight) {
         // Across the repeat too: the reflection scrolls over the paint.
         step = std::max({step, std::fabs(b.Lum(x + 1, y) - b.Lum(x, y)), std::fabs(b.Lum(x, y + 1) - b.Lum(x, y))});
       }
-    EXPECT_GE(lo, 0.08f) << file << ": no dark patch that reads as a smear on the paint";
-    EXPECT_LE(hi, 0.55f) << file << ": a shine, not a glare that bleaches the paint";
+    EXPECT_GE(lo, 0.05f) << file << ": no dark patch that reads as a smear on the paint";
+    EXPECT_LE(hi, 0.4f) << file << ": a shine, not a glare that bleaches the paint";
     EXPECT_GE(hi - lo, 0.12f) << file << ": a visible sky and horizon";
     EXPECT_LE(step, 0.05f) << file << ": no hard edge that reads as a band";
   }

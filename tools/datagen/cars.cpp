@@ -410,7 +410,8 @@ Image MakeCarSkin(const CarInfo& car) {
     if ((k > 2 && k < 3.2f) || (k > 5.8f && k < 7)) c = Scale(c, 0.85f);
     if (car.name == "Vulcan" && std::fabs(k - 4.5f) < 0.22f && std::fabs(k - 4.5f) > 0.06f) c = accent;
     if (car.name == "Arrow" && (std::fabs(k - 2.6f) < 0.08f || std::fabs(k - 6.4f) < 0.08f)) c = accent;
-    if (car.name == "Spider" && std::fabs(k - 4.5f) < 0.12f) c = Mix(c, accent, 0.85f);
+    // (No dark stripe on the light cars' tops: bent over the lofted deck and
+    // cockpit it read as a black smear moving with the reflection.)
     // Number roundel on the sides.
     for (float kc : {2.55f, 6.45f})
       if (std::hypot((s - 0.45f) * 3.0f, k - kc) < 0.28f) c = Rgb(0xF4F4F4);

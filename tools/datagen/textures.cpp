@@ -792,7 +792,7 @@ Image MakeBlick(const std::string& set, int size) {
       float sky = std::exp(-d * d / (d < 0 ? 0.02f : 0.006f));  // wide above, tight below
       float ground = 0.5f + 0.5f * std::cos(2 * kPi * v);       // 1 at the tile edges
       float clouds = n.Fbm(u, v, 4, 3);
-      float k = 0.14f + 0.22f * sky + 0.04f * ground + 0.06f * (clouds - 0.5f) * (d < 0 ? 1.0f : 0.3f);
+      float k = 0.09f + 0.2f * sky + 0.03f * ground + 0.05f * (clouds - 0.5f) * (d < 0 ? 1.0f : 0.3f);
       img.At(x, y) = Mix(Scale(st.blickTint, k), Scale(Rgb(0xFFFFFF), k), 0.35f);
     }
   return img;
