@@ -73,7 +73,7 @@ TEST(Pictures, AnalogDialHasFaceNeedleAndClearCorners) {
   EXPECT_EQ(Covered(dial, UvRect{0.0f, 0.05f, 0.94f, 1.0f}, 1), 0.0) << "outside the round face";
 }
 
-TEST(Pictures, TextureSetsTileAndTreesHaveCrispOutlines) {
+TEST(Pictures, TextureSetsTileAndTreesHaveOutlines) {
   for (const TextureSetInfo& set : TextureSets()) {
     const auto dir = GameDir() / "Texture" / set.name;
     Picture sky = Load(dir / "sky.jpg");
@@ -93,12 +93,9 @@ TEST(Pictures, TextureSetsTileAndTreesHaveCrispOutlines) {
     }
     for (const char* f : {"Tree1.png", "Tree2.png"}) {
       Picture t = Load(dir / f);
-      int opaque = 0, other = 0;
-      for (size_t i = 3; i < t.rgba.size(); i += 4) {
-        opaque += t.rgba[i] == 255;
-        other += t.rgba[i] != 255 && t.rgba[i] != 0;
-      }
-      EXPECT_EQ(other, 0) << set.name << "/" << f;
+      // Soft edges are checked in art_close_up_test.cpp; here: a solid tree on a clear ground.
+      int opaque = 0;
+      for (size_t i = 3; i < t.rgba.size(); i += 4) opaque += t.rgba[i] == 255;
       EXPECT_GT(opaque, t.w * t.h / 20) << set.name << "/" << f;
       EXPECT_EQ(t.At(0, 0)[3], 0) << set.name << "/" << f;
     }

@@ -1,6 +1,8 @@
 #include "cars.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -57,6 +59,22 @@ class Part {
   void Quad(Vertex a, Vertex b, Vertex c, Vertex d, Vec3 outward) {
     Tri(a, b, c, outward);
     Tri(a, c, d, outward);
+  }
+  // A triangle that keeps the vertices' own (smooth) normals.
+  void SmoothTri(Vertex a, Vertex b, Vertex c, Vec3 outward) {
+    if (Dot(Cross(b.p - a.p, c.p - a.p), outward) < 0) std::swap(b, c);
+    v_.push_back(a);
+    v_.push_back(b);
+    v_.push_back(c);
+  }
+  // Moves every position through `f` and lights the faces anew (flat parts only).
+  template <class F>
+  void Reshape(F f) {
+    for (Vertex& v : v_) v.p = f(v.p);
+    for (size_t i = 0; i + 2 < v_.size(); i += 3) {
+      Vec3 n = Normalised(Cross(v_[i + 1].p - v_[i].p, v_[i + 2].p - v_[i].p));
+      v_[i].n = v_[i + 1].n = v_[i + 2].n = n;
+    }
   }
   const std::vector<Vertex>& vertices() const { return v_; }
 
@@ -156,27 +174,39 @@ void Wheel(Part& part, float radius, float halfWidth) {
   }
 }
 
-// A rounded head with a helmet picture (Driver.png) and the shoulders below it.
-void Driver(Part& part, Vec3 head, float r) {
-  const int rings = 6, segs = 10;
+// A smooth ellipsoid patch: rings from polar angle th0 to th1 (0 = up), `segs`
+// around (azimuth 0 = towards the nose, -z); texture v from v0 to v1.
+void Ellipsoid(Part& part, Vec3 c, Vec3 radii, int rings, int segs, float th0, float th1, float v0, float v1) {
   auto P = [&](int i, int j) {
-    float th = kPi * i / rings, ph = 2 * kPi * j / segs;
-    return Vec3{head.x + std::sin(th) * std::sin(ph) * r, head.y + std::cos(th) * r, head.z - std::sin(th) * std::cos(ph) * r};
+    float th = th0 + (th1 - th0) * i / rings, ph = 2 * kPi * j / segs;
+    Vec3 unit{std::sin(th) * std::sin(ph), std::cos(th), -std::sin(th) * std::cos(ph)};
+    Vec3 p{c.x + unit.x * radii.x, c.y + unit.y * radii.y, c.z + unit.z * radii.z};
+    Vec3 n = Normalised({unit.x / radii.x, unit.y / radii.y, unit.z / radii.z});
+    return Vertex{p, n, static_cast<float>(j) / segs, v0 + (v1 - v0) * i / rings};
   };
   for (int i = 0; i < rings; ++i)
     for (int j = 0; j < segs; ++j) {
-      float u0 = static_cast<float>(j) / segs, u1 = static_cast<float>(j + 1) / segs;
-      float v0 = 0.7f * i / rings, v1 = 0.7f * (i + 1) / rings;
-      Vec3 a = P(i, j), b = P(i, j + 1), c = P(i + 1, j + 1), d = P(i + 1, j);
-      Vec3 out = (a + c) * 0.5f - head;
-      if (i == 0) part.Tri(V(a, u0, v0), V(c, u1, v1), V(d, u0, v1), out);
-      else if (i == rings - 1) part.Tri(V(a, u0, v0), V(b, u1, v0), V(c, u1, v1), out);
-      else part.Quad(V(a, u0, v0), V(b, u1, v0), V(c, u1, v1), V(d, u0, v1), out);
+      Vertex a = P(i, j), b = P(i, j + 1), cc = P(i + 1, j + 1), d = P(i + 1, j);
+      Vec3 out = (a.p + cc.p) * 0.5f - c;
+      if (i > 0 || th0 > 0) part.SmoothTri(a, b, cc, out);
+      part.SmoothTri(a, cc, d, out);
     }
-  // Shoulders: the suit at the bottom of the picture.
-  Vec3 lo{head.x - r * 2.0f, head.y - r * 3.2f, head.z - r * 0.9f}, hi{head.x + r * 2.0f, head.y - r * 1.1f, head.z + r * 0.9f};
-  Box(part, lo, hi, Region{0.0f, 0.75f, 1.0f, 1.0f});
 }
+
+// The driver: a smoothly lit helmet (shell, visor and chin bar come from
+// Driver.png) over rounded shoulders in the racing suit.
+void Driver(Part& part, Vec3 head, float r) {
+  Ellipsoid(part, head, {r, 1.06f * r, 1.12f * r}, 10, 18, 0, kPi * 0.86f, 0.0f, 0.72f);
+  Ellipsoid(part, {head.x, head.y - 1.75f * r, head.z + 0.15f * r}, {2.1f * r, 0.95f * r, 1.15f * r}, 5, 18, 0,
+            kPi * 0.5f, 0.78f, 1.0f);
+}
+
+// The collision body in model units: the race shifts the model by the car's
+// half length, so the body's 1.6 x 0.8 rectangle spans z -1.2 .. 0.4 and
+// x -0.4 .. 0.4 here. The nose reaches the body's front (what hits a wall is
+// what the player sees); the sides and the tail stay a little inside, where
+// the shadow quad (x +-0.44, tail at 0.4) shows beside and behind the car.
+constexpr float kBodyFront = 1.19f, kBodyRear = 0.3f, kBodyHalfWidth = 0.37f;
 
 struct CarShape {
   std::vector<Station> body, cabin;
@@ -277,6 +307,28 @@ Bytes MakeCarMesh(const CarInfo& car) {
   Box(lights, {-0.3f, hy, hz - 0.02f}, {-0.16f, hy + 0.045f, hz + 0.06f}, kHead);
   Box(lights, {0.16f, hy, hz - 0.02f}, {0.3f, hy + 0.045f, hz + 0.06f}, kHead);
   (void)front;
+  // Fit the car to its collision body (x within +-kBodyHalfWidth, z from the
+  // nose at -kBodyFront to the tail at kBodyRear, model units): overhangs in
+  // front of the front axle and behind the rear axle are pressed in, the
+  // wheelbase stays, and anything wider is narrowed.
+  const float frontAxle = -car.height;
+  float zMin = 0, zMax = 0, xMax = 0;
+  for (const Part* p : {&body, &second, &lights})
+    for (const Vertex& v : p->vertices()) {
+      zMin = std::min(zMin, v.p.z);
+      zMax = std::max(zMax, v.p.z);
+      xMax = std::max(xMax, std::fabs(v.p.x));
+    }
+  const float frontSquash = zMin < -kBodyFront ? (-kBodyFront - frontAxle) / (zMin - frontAxle) : 1.0f;
+  const float rearSquash = zMax > kBodyRear ? kBodyRear / zMax : 1.0f;
+  const float side = xMax > kBodyHalfWidth ? kBodyHalfWidth / xMax : 1.0f;
+  auto fit = [&](Vec3 p) {
+    if (p.z < frontAxle) p.z = frontAxle + (p.z - frontAxle) * frontSquash;
+    if (p.z > 0) p.z *= rearSquash;
+    p.x *= side;
+    return p;
+  };
+  for (Part* p : {&body, &second, &lights}) p->Reshape(fit);
   Wheel(wheel, car.radius, 0.065f);
   Driver(driver, shape.driverHead, 0.075f);
 
@@ -358,7 +410,8 @@ Image MakeCarSkin(const CarInfo& car) {
     if ((k > 2 && k < 3.2f) || (k > 5.8f && k < 7)) c = Scale(c, 0.85f);
     if (car.name == "Vulcan" && std::fabs(k - 4.5f) < 0.22f && std::fabs(k - 4.5f) > 0.06f) c = accent;
     if (car.name == "Arrow" && (std::fabs(k - 2.6f) < 0.08f || std::fabs(k - 6.4f) < 0.08f)) c = accent;
-    if (car.name == "Spider" && std::fabs(k - 4.5f) < 0.12f) c = Mix(c, accent, 0.85f);
+    // (No dark stripe on the light cars' tops: bent over the lofted deck and
+    // cockpit it read as a black smear moving with the reflection.)
     // Number roundel on the sides.
     for (float kc : {2.55f, 6.45f})
       if (std::hypot((s - 0.45f) * 3.0f, k - kc) < 0.28f) c = Rgb(0xF4F4F4);
@@ -413,20 +466,38 @@ Image MakeCarSkin(const CarInfo& car) {
 Image MakeDriverPicture() {
   const int S = 128;
   Image img(S, S);
-  // u goes round the head starting at the face; v from the crown down; the
-  // bottom quarter is the racing suit.
+  TileNoise n(HashString("driver"));
+  // Helmet in v 0 .. 0.72: u goes once round the head starting at the face
+  // (u 0 and 1), v runs from the crown down to the rim. The suit (shoulders)
+  // fills v 0.78 .. 1 with the same u.
   for (int y = 0; y < S; ++y)
     for (int x = 0; x < S; ++x) {
       float u = (x + 0.5f) / S, v = (y + 0.5f) / S;
-      Colour c = Rgb(0xF0F0F0);
-      if (v > 0.75f) {
-        c = Rgb(0x2A3A6A);
-        if (std::fabs(u - 0.5f) < 0.05f) c = Rgb(0xE0E0E0);
+      float face = std::min(u, 1 - u);  // 0 at the front of the head, 0.5 at the back
+      Colour c;
+      if (v < 0.75f) {
+        // Glossy shell, a coloured lower half-band round the chin bar, dark rim.
+        c = Mix(Rgb(0xF6F6F4), Rgb(0xD8DADE), Clamp01(v / 0.72f) * 0.6f);
+        float band = Smooth(0.53f, 0.55f, v) * (1 - Smooth(0.63f, 0.65f, v));
+        c = Mix(c, Rgb(0xC42A22), band);
+        if (v > 0.67f) c = Rgb(0x26272B);
+        // Visor: a wide dark window across the front with rounded ends and a sheen.
+        float vx = face / 0.21f, vy = (v - 0.41f) / 0.085f;
+        float visor = std::pow(std::pow(std::fabs(vx), 4.0f) + std::pow(std::fabs(vy), 4.0f), 0.25f);
+        if (visor < 1.12f) c = Rgb(0x3A3C42);  // the visor's frame
+        if (visor < 1.0f) {
+          c = Mix(Rgb(0x202A38), Rgb(0x0C1016), Clamp01(vy * 0.5f + 0.5f));
+          float sheen = std::fabs(vx * 0.5f - vy * 0.4f + 0.1f);
+          c = Mix(c, Rgb(0x9AB4D0), 0.45f * (1 - Smooth(0.0f, 0.12f, sheen)));
+        }
+        // Chin bar vents below the visor.
+        if (face < 0.05f && v > 0.55f && v < 0.63f && static_cast<int>(v * 100) % 3 == 0) c = Rgb(0x303034);
+        c = Scale(c, 0.97f + 0.05f * n.Value(u, v, 32));
       } else {
-        float face = std::min(u, 1 - u);  // 0 at the front of the head
-        if (face < 0.16f && v > 0.3f && v < 0.5f) c = Rgb(0x101418);  // visor
-        if (std::fabs(u - 0.5f) < 0.04f || std::fabs(face - 0.02f) < 0.02f) c = Rgb(0xD02020);
-        if (v > 0.62f) c = Scale(c, 0.8f);
+        // Racing suit with a light collar and a stripe over each shoulder.
+        c = Scale(Rgb(0x263A78), 0.9f + 0.15f * n.Fbm(u, v, 8, 2));
+        if (v < 0.81f) c = Rgb(0xD8D8D4);
+        if (std::fabs(std::fabs(u - 0.5f) - 0.25f) < 0.03f) c = Rgb(0xC42A22);
       }
       img.At(x, y) = c;
     }

@@ -88,7 +88,7 @@ void Font::AddCoverage(Coverage& mask, const std::string& text, float x, float b
 }
 
 void Font::Draw(Image& img, const std::string& text, float x0, float y0, float x1, float y1, float fill,
-                float outline, Colour colour) const {
+                float outline, Colour colour, float outlineAlpha, float shadow) const {
   // Measure the ink box at scale 1.
   std::vector<int> cps = CodePoints(text);
   float penX = 0;
@@ -106,11 +106,11 @@ void Font::Draw(Image& img, const std::string& text, float x0, float y0, float x
     if (i + 1 < cps.size()) penX += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cps[i], cps[i + 1]));
   }
   if (maxX <= minX) return;
-  float bw = (x1 - x0) * fill - 2 * outline, bh = (y1 - y0) * fill - 2 * outline;
+  float bw = (x1 - x0) * fill - 2 * outline - shadow, bh = (y1 - y0) * fill - 2 * outline - shadow;
   float scale = std::min(bw / (maxX - minX), bh / (maxY - minY));
   // Ink box centred in the pixel box; font y grows upward.
-  float originX = (x0 + x1) / 2 - (minX + maxX) / 2.0f * scale;
-  float baseline = (y0 + y1) / 2 + (minY + maxY) / 2.0f * scale;
+  float originX = (x0 + x1 - shadow) / 2 - (minX + maxX) / 2.0f * scale;
+  float baseline = (y0 + y1 - shadow) / 2 + (minY + maxY) / 2.0f * scale;
   int w = img.w(), h = img.h();
   Coverage mask(w, h);
   AddCoverage(mask, text, originX, baseline, scale);
@@ -118,6 +118,8 @@ void Font::Draw(Image& img, const std::string& text, float x0, float y0, float x
   int X0 = std::max(0, static_cast<int>(x0)), X1 = std::min(w, static_cast<int>(std::ceil(x1)));
   int Y0 = std::max(0, static_cast<int>(y0)), Y1 = std::min(h, static_cast<int>(std::ceil(y1)));
   if (outline > 0) {
+    // The outline as a coverage of its own, so the drop shadow can reuse it.
+    Coverage ring(w, h);
     for (int y = Y0; y < Y1; ++y)
       for (int x = X0; x < X1; ++x) {
         float m = 0;
@@ -126,8 +128,21 @@ void Font::Draw(Image& img, const std::string& text, float x0, float y0, float x
             if (dx * dx + dy * dy > outline * outline + 0.5f) continue;
             m = std::max(m, mask.Get(x + dx, y + dy));
           }
-        img.Blend(x, y, Colour{0.05f, 0.05f, 0.05f, 0.75f}, m);
+        ring.At(x, y) = m;
       }
+    if (shadow > 0) {
+      // Drop shadow: the outlined shape moved down-right and blurred by a small box.
+      const int s = static_cast<int>(std::lround(shadow)), b = std::max(1, s / 2);
+      for (int y = Y0; y < Y1; ++y)
+        for (int x = X0; x < X1; ++x) {
+          float sum = 0;
+          for (int dy = -b; dy <= b; ++dy)
+            for (int dx = -b; dx <= b; ++dx) sum += ring.Get(x - s + dx, y - s + dy);
+          img.Blend(x, y, Colour{0.0f, 0.0f, 0.0f, outlineAlpha * 0.8f}, sum / static_cast<float>((2 * b + 1) * (2 * b + 1)));
+        }
+    }
+    for (int y = Y0; y < Y1; ++y)
+      for (int x = X0; x < X1; ++x) img.Blend(x, y, Colour{0.05f, 0.05f, 0.05f, outlineAlpha}, ring.Get(x, y));
   }
   for (int y = Y0; y < Y1; ++y)
     for (int x = X0; x < X1; ++x) img.Blend(x, y, colour, mask.At(x, y));

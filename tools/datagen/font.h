@@ -37,9 +37,13 @@ class Font {
 
   // Draws `text` so that its ink fills the box (x0..x1, y0..y1, pixels) at
   // most `fill` of each side, centred; `colour` with a dark outline of
-  // `outline` pixels.
+  // `outline` pixels at `outlineAlpha` opacity. A `shadow` offset (pixels,
+  // down and to the right) adds a soft dark drop shadow under the outline,
+  // which keeps light text readable on light ground once the picture is
+  // shrunk; the ink is made smaller so the shadow stays inside the box.
   void Draw(Image& img, const std::string& text, float x0, float y0, float x1, float y1, float fill = 0.86f,
-            float outline = 2.0f, Colour colour = {1, 1, 1, 1}) const;
+            float outline = 2.0f, Colour colour = {1, 1, 1, 1}, float outlineAlpha = 0.75f,
+            float shadow = 0.0f) const;
 
  private:
   std::vector<unsigned char> data_;

@@ -33,28 +33,31 @@ Image MakeFontPicture(const std::string& fontDir) {
     PixRect p = Pix(DigitRect(d), W, H);
     // Keep the last digit inside the picture (its cell ends just past the right edge).
     p.x1 = std::min(p.x1, static_cast<float>(W));
-    bold.Draw(img, std::string(1, static_cast<char>('0' + d)), p.x0, p.y0, p.x1, p.y1, 0.9f, 3.0f);
+    bold.Draw(img, std::string(1, static_cast<char>('0' + d)), p.x0, p.y0, p.x1, p.y1, 0.9f, 4.0f, {1, 1, 1, 1}, 0.9f);
   }
   {
     PixRect p = Pix(kColonRect, W, H);
-    float cx = (p.x0 + p.x1) / 2, r = (p.y1 - p.y0) * 0.17f;
-    for (float fy : {0.27f, 0.73f}) {
+    float cx = (p.x0 + p.x1) / 2, r = (p.y1 - p.y0) * 0.15f;
+    for (float fy : {0.28f, 0.72f}) {
       float cy = p.y0 + (p.y1 - p.y0) * fy;
-      img.FillCircle(cx, cy, r + 1.5f, Colour{0.05f, 0.05f, 0.05f, 0.75f});
+      img.FillCircle(cx, cy, r + 2.2f, Colour{0.05f, 0.05f, 0.05f, 0.9f});
       img.FillCircle(cx, cy, r, Colour{1, 1, 1, 1});
     }
   }
   {
     PixRect p = Pix(kReverseRect, W, H);
-    bold.Draw(img, "R", p.x0, p.y0, p.x1, p.y1, 0.86f, 3.0f);
+    bold.Draw(img, "R", p.x0, p.y0, p.x1, p.y1, 0.86f, 4.0f, {1, 1, 1, 1}, 0.9f);
   }
   {
+    // The labels are shown at about a third of their size over any ground:
+    // a thick dark outline and a drop shadow keep the yellow readable on
+    // sand, snow and autumn leaves.
     PixRect p = Pix(kRaceTimeLabelRect, W, H);
-    bold.Draw(img, "TIME", p.x0, p.y0, p.x1, p.y1, 0.9f, 2.5f);
+    bold.Draw(img, "TIME", p.x0, p.y0, p.x1, p.y1, 0.9f, 6.0f, {1, 1, 1, 1}, 0.95f, 6.0f);
     p = Pix(kTargetLabelRect, W, H);
-    bold.Draw(img, "TO BEAT", p.x0, p.y0, p.x1, p.y1, 0.9f, 2.5f);
+    bold.Draw(img, "TO BEAT", p.x0, p.y0, p.x1, p.y1, 0.9f, 6.0f, {1, 1, 1, 1}, 0.95f, 6.0f);
     p = Pix(kFrameRateLabelRect, W, H);
-    bold.Draw(img, "FPS", p.x0, p.y0, p.x1, p.y1, 0.9f, 2.5f);
+    bold.Draw(img, "FPS", p.x0, p.y0, p.x1, p.y1, 0.9f, 5.0f, {1, 1, 1, 1}, 0.95f, 5.0f);
   }
   {
     // The quit question with a soft backing plate.
@@ -80,15 +83,22 @@ Image MakeFontPicture(const std::string& fontDir) {
     }
   }
   {
-    // Car shadow: a soft dark rounded shape, front at the top.
+    // Car shadow, front at the top. The shadow quad is only a little larger
+    // than the car, and seen from the chase camera only its outer rim shows
+    // beside and behind the car: the shape stays dark right out to the
+    // cut-out's edges, with a soft rim of a few texels that reaches zero on
+    // the border texels (filtering never reads past them).
     PixRect p = Pix(kShadowRect, W, H);
-    float cx = (p.x0 + p.x1) / 2, cy = (p.y0 + p.y1) / 2;
-    float hw = (p.x1 - p.x0) / 2, hh = (p.y1 - p.y0) / 2;
+    const float cx = (p.x0 + p.x1) / 2, cy = (p.y0 + p.y1) / 2;
+    const float hw = (p.x1 - p.x0) / 2 - 1, hh = (p.y1 - p.y0) / 2 - 1;
+    const float rim = 2.5f;  // texels of soft edge
     for (int y = static_cast<int>(p.y0); y < static_cast<int>(std::ceil(p.y1)); ++y)
       for (int x = static_cast<int>(p.x0); x < static_cast<int>(std::ceil(p.x1)); ++x) {
-        float nx = (x + 0.5f - cx) / (hw * 0.96f), ny = (y + 0.5f - cy) / (hh * 0.96f);
-        float d = std::pow(std::pow(std::fabs(nx), 4.0f) + std::pow(std::fabs(ny), 4.0f), 0.25f);
-        float a = 0.75f * (1 - Smooth(0.7f, 1.0f, d));
+        // Distance inside a rounded rectangle, texels (positive inside).
+        const float qx = std::fabs(x + 0.5f - cx) - (hw - 2 * rim), qy = std::fabs(y + 0.5f - cy) - (hh - 2 * rim);
+        const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
+        const float inside = 2 * rim - outside;
+        const float a = 0.85f * Smooth(0.0f, rim, inside);
         if (a > 0) img.At(x, y) = Colour{0, 0, 0, a};
       }
   }
@@ -107,6 +117,11 @@ Image MakeAnalogPicture(const std::string& fontDir) {
       float u = (x + 0.5f) / S;
       Colour c = Mix(Rgb(0xFF5A20), Rgb(0xB01808), t);
       if (u < 0.12f) c = Mix(Rgb(0x202020), Rgb(0x505050), 1 - t);
+      // The strip's border texels stay clear: the dial face cut-out starts
+      // right below it and (the texture repeats) ends right above it, and
+      // the needle's tip at u 1 repeats onto its pivot end at u 0, so their
+      // filtered edges would otherwise pick up each other's colours.
+      if (y == 0 || y == static_cast<int>(stripH) - 1 || x == 0 || x == S - 1) c.a = 0;
       img.At(x, y) = c;
     }
   // Dial face in v 0.125 .. 1; the needle pivot sits at u 0.4467, v 0.5592.

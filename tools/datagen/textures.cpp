@@ -177,38 +177,43 @@ Image MakeGround(const Style& st, int size) {
   return img;
 }
 
+// Road surface: fine aggregate grain with only faint broad variation, so
+// the tile never shows a feature the eye can follow from one repeat to the
+// next. The desert set's road is packed sand instead of asphalt.
 Image MakeTarmac(const Style& st, int size) {
   Image img(size, size);
   TileNoise n(HashString(st.name + "tarm"));
   Rng rng(HashString(st.name + "tarm-grit"));
+  const bool sand = st.ground == Ground::Sand;
+  const Colour base = sand ? Mix(st.tarmac, st.ground1, 0.6f) : st.tarmac;
+  // Grain at a fixed number of cells per texel-size, whatever the picture size.
+  const int fine = std::max(8, size / 2), finer = std::max(8, size / 4);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-      float k = 0.8f + 0.25f * n.Fbm(u, v, 4, 4) + 0.12f * (n.Value(u, v, 128) - 0.5f);
-      Colour c = Scale(st.tarmac, k);
+      float broad = n.Fbm(u, v, 4, 3) - 0.5f;
+      float grain = 0.6f * (n.Value(u, v, fine) - 0.5f) + 0.4f * (n.Value(u + 0.37f, v, finer) - 0.5f);
+      float k = 0.95f + 0.07f * broad + (sand ? 0.12f : 0.2f) * grain;
+      Colour c = Scale(base, k);
       if (st.ground == Ground::Snow) {
         float snow = Smooth(0.62f, 0.75f, n.Fbm(u + 0.3f, v, 8, 4));
         c = Mix(c, Rgb(0xE8EEF6), snow * 0.8f);
       }
-      if (st.ground == Ground::Sand) {
-        float dust = Smooth(0.55f, 0.8f, n.Fbm(u, v + 0.5f, 4, 3));
-        c = Mix(c, st.ground1, dust * 0.5f);
+      if (sand) {
+        // Faint drifts of loose sand, elongated across the picture.
+        float drift = Smooth(0.55f, 0.85f, n.Fbm(u * 0.5f + 0.5f * v, v, 8, 3));
+        c = Mix(c, st.ground1, drift * 0.18f);
       }
       img.At(x, y) = c;
     }
-  for (int i = 0; i < size * size / 30; ++i) {
+  // Aggregate: single light and dark stones; in sand, small pebbles.
+  for (int i = 0; i < size * size / (sand ? 60 : 14); ++i) {
     float x = static_cast<float>(rng.Range(0, size)), y = static_cast<float>(rng.Range(0, size));
-    float k = static_cast<float>(rng.Range(0.6, 1.4));
-    img.BlendWrap(static_cast<int>(x), static_cast<int>(y), Scale(st.tarmac, k), 0.7f);
-  }
-  // A few hairline cracks.
-  for (int i = 0; i < 3; ++i) {
-    float x = static_cast<float>(rng.Range(0, size)), y = static_cast<float>(rng.Range(0, size));
-    for (int s = 0; s < 12; ++s) {
-      float nx = x + static_cast<float>(rng.Range(-8, 8)), ny = y + static_cast<float>(rng.Range(-8, 8));
-      img.Line(x, y, nx, ny, 0.8f, Scale(st.tarmac, 0.45f), true);
-      x = nx;
-      y = ny;
+    float k = static_cast<float>(rng.Uniform() < 0.5 ? rng.Range(0.55, 0.8) : rng.Range(1.15, 1.45));
+    if (sand) {
+      img.FillCircle(x, y, static_cast<float>(rng.Range(0.5, 1.1)) * size / 256.0f + 0.3f, Scale(base, k * 0.9f), true);
+    } else {
+      img.BlendWrap(static_cast<int>(x), static_cast<int>(y), Scale(st.tarmac, k), 0.55f);
     }
   }
   return img;
@@ -339,24 +344,74 @@ Image MakeFence(const Style& st, int w, int h) {
   switch (st.fence) {
     case FenceArt::Stone:
     case FenceArt::SnowStone: {
-      // Courses of rough stones, offset every row; the rows tile across the seam.
-      int rows = 4;
-      float rh = H / rows;
+      // Dry-stone courses: stones of uneven length in every course, ragged
+      // joints (the lookup position wavers with noise), each stone mottled
+      // and lit from above, set in darker recessed mortar. Tiles across.
+      const int rows = 4;
+      const float rh = H / rows, mortar = 2.2f * W / 256.0f;
+      std::vector<std::vector<float>> joints(rows);  // stone edges per course, 0..W
+      std::vector<std::vector<Colour>> stone(rows);
       for (int r = 0; r < rows; ++r) {
-        int stones = 6;
-        float sw = W / stones, off = (r % 2) * sw / 2;
-        for (int i = 0; i < stones; ++i) {
-          float cx = off + (i + 0.5f) * sw, cy = (r + 0.5f) * rh;
-          Colour c = Scale(Rgb(0x8C8880), static_cast<float>(rng.Range(0.7, 1.15)));
-          std::vector<std::pair<float, float>> poly;
-          for (int k = 0; k < 8; ++k) {
-            float a = k * 2 * kPi / 8;
-            float rr = static_cast<float>(rng.Range(0.85, 1.0));
-            poly.push_back({cx + std::cos(a) * sw * 0.47f * rr, cy + std::sin(a) * rh * 0.45f * rr});
-          }
-          img.FillPolygon(poly, c, true);
+        std::vector<float> widths;
+        float sum = 0;
+        while (sum < W) {
+          widths.push_back(static_cast<float>(rng.Range(0.9, 2.1)) * rh);
+          sum += widths.back();
+        }
+        float off = static_cast<float>(rng.Range(0, W)), at = 0;
+        for (float wdt : widths) {
+          joints[r].push_back(off + at);
+          at += wdt * W / sum;
+          float shade = static_cast<float>(rng.Range(0.72, 1.12));
+          Colour tint = Mix(Rgb(0x8C8880), rng.Uniform() < 0.5 ? Rgb(0x9A8C78) : Rgb(0x7E8690),
+                            static_cast<float>(rng.Uniform()) * 0.6f);
+          stone[r].push_back(Scale(tint, shade));
         }
       }
+      const Colour mortarColour = Scale(Rgb(0x6E6A60), 0.8f);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          float u = (x + 0.5f) / W, v = (y + 0.5f) / H;
+          // Ragged joints: look the stone up at a wavering position.
+          float wx = x + 0.5f + 5.0f * (n.Fbm(u, v, 16, 2) - 0.5f) * W / 256.0f;
+          float wy = y + 0.5f + 4.0f * (n.Fbm(u + 0.5f, v, 16, 2) - 0.5f) * W / 256.0f;
+          int r = std::clamp(static_cast<int>(wy / rh), 0, rows - 1);
+          float ty = wy - r * rh;  // 0 at the top of the course
+          const auto& J = joints[r];
+          size_t k = 0;
+          float left = 0, right = 0;
+          for (size_t i = 0; i < J.size(); ++i) {
+            float a0 = J[i], a1 = i + 1 < J.size() ? J[i + 1] : J[0] + W;
+            float px = wx;
+            while (px < a0) px += W;
+            while (px >= a0 + W) px -= W;
+            if (px < a1) {
+              k = i;
+              left = px - a0;
+              right = a1 - px;
+              break;
+            }
+          }
+          float top = ty, bottom = rh - ty;
+          float edge = std::min(std::min(left, right), std::min(top, bottom));
+          // Rounded corners.
+          float cxd = std::max(0.0f, 5.0f - std::min(left, right)), cyd = std::max(0.0f, 5.0f - std::min(top, bottom));
+          edge = std::min(edge, 5.0f - std::hypot(cxd, cyd));
+          Colour c;
+          if (edge < mortar) {
+            float m = 0.8f + 0.3f * n.Value(u, v, 64);
+            // Shadow under each stone's lower edge.
+            if (top < mortar * 2) m *= 0.7f;
+            c = Scale(mortarColour, m);
+          } else {
+            float mottle = n.Fbm(u * 2 + k * 0.13f, v * 2 + r * 0.29f, 8, 4);
+            float grain = n.Value(u, v, 128);
+            float light = 1.0f + 0.22f * Smooth(mortar + 5, mortar, top) - 0.3f * Smooth(mortar + 6, mortar, bottom) -
+                          0.1f * Smooth(mortar + 4, mortar, std::min(left, right));
+            c = Scale(stone[r][k], (0.8f + 0.35f * mottle + 0.12f * (grain - 0.5f)) * light);
+          }
+          img.At(x, y) = c;
+        }
       if (st.fence == FenceArt::SnowStone) {
         for (int x = 0; x < w; ++x) {
           float depth = H * (0.12f + 0.06f * n.Value((x + 0.5f) / W, 0.5f, 8));
@@ -564,14 +619,15 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
       break;
     }
     case TreeArt::Birch: {
-      Trunk(c, 0.1f, 1.0f, 0.035f, Rgb(0xEAEAE4));
+      // The trunk ends where the top branches fork from it.
+      Trunk(c, 0.16f, 1.0f, 0.035f, Rgb(0xEAEAE4));
       for (int i = 0; i < 18; ++i) {
-        float y = static_cast<float>(rng.Range(0.15, 0.95));
+        float y = static_cast<float>(rng.Range(0.2, 0.95));
         c.img.Line(c.X(0.48f), c.Y(y), c.X(0.52f), c.Y(y), 2.0f, Rgb(0x2A2A2A));
       }
       // Bare branches with a dusting of snow.
       for (int b = 0; b < 14; ++b) {
-        float y0 = static_cast<float>(rng.Range(0.12, 0.6));
+        float y0 = static_cast<float>(rng.Range(0.17, 0.6));
         float dir = b % 2 ? 1.0f : -1.0f;
         float x1 = 0.5f + dir * static_cast<float>(rng.Range(0.12, 0.32)), y1 = y0 - static_cast<float>(rng.Range(0.05, 0.15));
         c.img.Line(c.X(0.5f), c.Y(y0), c.X(x1), c.Y(y1), 3.0f, Rgb(0x4A3E36));
@@ -581,13 +637,60 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
       break;
     }
   }
-  // Crisp outline for the alpha test: fully in or fully out.
+  // Soft outline: the shapes' coverage, narrowed to a ramp of about one
+  // texel, so the alpha test (at one half) cuts a smooth line at any scale.
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) c.img.At(x, y).a = Smooth(0.2f, 0.8f, c.img.At(x, y).a);
+  // Every clear texel carries the alpha-weighted colour of the tree around
+  // it, taken from the smallest block (2, 4, 8 ... texels wide) that holds
+  // some of the tree. The race's mipmaps average colours without weighting
+  // them by alpha; with these colours their averages come out as if they
+  // had, so the tree keeps its colour wherever it is seen small or edge-on
+  // instead of darkening towards the clear texels' colour.
+  struct Sum {
+    double r = 0, g = 0, b = 0, a = 0;
+  };
+  std::vector<std::vector<Sum>> levels;
+  std::vector<Sum> level(static_cast<size_t>(size) * size);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
-      Colour& p = c.img.At(x, y);
-      p.a = p.a >= 0.5f ? 1.0f : 0.0f;
+      const Colour& p = c.img.At(x, y);
+      level[static_cast<size_t>(y) * size + x] = {p.r * p.a, p.g * p.a, p.b * p.a, p.a};
     }
-  c.img.BleedTransparent();
+  for (int n = size; n > 1; n /= 2) {
+    std::vector<Sum> next(static_cast<size_t>(n / 2) * (n / 2));
+    for (int y = 0; y < n / 2; ++y)
+      for (int x = 0; x < n / 2; ++x) {
+        Sum& d = next[static_cast<size_t>(y) * (n / 2) + x];
+        for (int k = 0; k < 4; ++k) {
+          const Sum& q = level[static_cast<size_t>(2 * y + k / 2) * n + 2 * x + k % 2];
+          d.r += q.r;
+          d.g += q.g;
+          d.b += q.b;
+          d.a += q.a;
+        }
+      }
+    levels.push_back(std::move(level));
+    level = std::move(next);
+  }
+  levels.push_back(std::move(level));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      // Edge texels (partly clear) lean the same way by how clear they are.
+      Colour& p = c.img.At(x, y);
+      if (p.a >= 0.99f) continue;
+      for (size_t k = 1; k < levels.size(); ++k) {
+        const int n = size >> k;
+        const Sum& q = levels[k][static_cast<size_t>(y >> k) * n + (x >> k)];
+        if (q.a > 0.01 * (1 << (2 * k))) {
+          const Colour around{static_cast<float>(q.r / q.a), static_cast<float>(q.g / q.a),
+                              static_cast<float>(q.b / q.a), p.a};
+          p = Mix(around, p, p.a);
+          p.a = around.a;
+          break;
+        }
+      }
+    }
   return c.img;
 }
 
@@ -673,17 +776,24 @@ const std::vector<TextureSetInfo>& TextureSets() {
 }
 
 Image MakeBlick(const std::string& set, int size) {
+  // The body gets this picture added to its paint (reflection-mapped and
+  // scrolled both ways), so it is a soft shine: a pale sky band brightest
+  // just above a soft horizon, a dimmer ground glow below it and faint
+  // clouds. Every texel adds some light; nothing is dark enough to read as a
+  // smear, and no edge is sharp enough to read as a band. Tiles both ways.
   const Style& st = StyleOf(set);
   Image img(size, size);
   TileNoise n(HashString(set + "blick"));
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
-      // Soft sky band and streaks of light running across; tiles both ways.
-      float band = 0.5f + 0.5f * std::sin(2 * kPi * (v + 0.15f * n.Fbm(u, v, 2, 3)));
-      float streak = Smooth(0.72f, 0.9f, n.Fbm(u, v * 0.25f + u * 0.1f, 4, 4));
-      float k = 0.06f + 0.22f * band * band + 0.5f * streak;
-      img.At(x, y) = Scale(st.blickTint, Clamp01(k));
+      // Distance to the horizon at v = 0.5, wavering gently with u.
+      float d = v - 0.5f + 0.03f * (n.Fbm(u, 0.2f, 2, 2) - 0.5f);
+      float sky = std::exp(-d * d / (d < 0 ? 0.02f : 0.006f));  // wide above, tight below
+      float ground = 0.5f + 0.5f * std::cos(2 * kPi * v);       // 1 at the tile edges
+      float clouds = n.Fbm(u, v, 4, 3);
+      float k = 0.09f + 0.2f * sky + 0.03f * ground + 0.05f * (clouds - 0.5f) * (d < 0 ? 1.0f : 0.3f);
+      img.At(x, y) = Mix(Scale(st.blickTint, k), Scale(Rgb(0xFFFFFF), k), 0.35f);
     }
   return img;
 }
