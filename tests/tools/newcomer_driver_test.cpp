@@ -35,7 +35,7 @@ TEST_P(NewcomerOn, FinishesThreeLapsWithinTwiceTheGoodDriversLapTimes) {
   ap::Options o = ap::Newcomer();
   o.laps = 3;
   // Give up soon after a lap has clearly failed, to keep the test short.
-  o.maxTicksPerLap = std::min(race::TimeCap, 3 * *std::max_element(fast.lapTimes.begin(), fast.lapTimes.end()));
+  o.maxTicksPerLap = std::min(race::kTimeCap, 3 * *std::max_element(fast.lapTimes.begin(), fast.lapTimes.end()));
   const ap::Result slow = Drive(track, car, o);
   ASSERT_TRUE(slow.completed) << track << " with the " << CarName(car) << ": " << slow.failure
                               << " after " << slow.lapTimes.size() << " laps";
