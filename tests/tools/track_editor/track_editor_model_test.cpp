@@ -204,7 +204,7 @@ TEST(TrackEditorRace, ANewTrackEditedAndSavedIsLappedByTheRace) {
   EXPECT_EQ(run.race->track.FogLevel, 3);
   EXPECT_EQ(run.race->clock.LapsLeft, 0);
   EXPECT_GT(result->totalTime, 0);
-  EXPECT_LT(result->totalTime, race::TimeCap);
+  EXPECT_LT(result->totalTime, race::kTimeCap);
 }
 
 // ---- Undo and redo ---------------------------------------------------------
@@ -293,7 +293,7 @@ TEST(TrackEditorRecords, ANewTrackStartsWithNoTimeYetForEveryCar) {
     int32_t time = 0;
     shared::DecodeRecordSlot(slot, shared::RecordSlotKey(doc.recordKey, car), name, time);
     EXPECT_EQ(name, kNewRecordHolder);
-    EXPECT_EQ(time, race::TimeCap);
+    EXPECT_EQ(time, race::kTimeCap);
   }
 }
 
