@@ -110,6 +110,11 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
   host.endLauncher = [this] { EndLauncher(); };
   host.viewChanged = [this] { Refresh(); };
 
+  // The controls, the car preview among them, exist before any dialog: a
+  // dialog makes the window system create this window, and a GL widget added
+  // to a created window makes Qt rebuild it with every control as a native
+  // window of its own, which the GL composition cannot draw.
+  BuildControls();
   dialogs_ = std::make_unique<QtDialogs>(state_, art_, &context_, this);
   // Without a window manager nobody hands the keyboard back to the menu when
   // a dialog closes: take it back to the highlighted tile.
@@ -126,7 +131,6 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
     about->show();
     about->activateWindow();
   });
-  BuildControls();
 }
 
 MainMenuWindow::~MainMenuWindow() {

@@ -1,6 +1,7 @@
 #include "launcher/widgets/scale_form.h"
 
 #include <QFont>
+#include <QOpenGLWidget>
 #include <QWidget>
 #include <utility>
 #include <vector>
@@ -13,11 +14,18 @@ void ScaleFormToScreen(QWidget* window, int widthPx, int heightPx) {
   if (!window) return;
   const FormUnitsPerPixel units = UnitsPerPixelForDpi(window->logicalDpiX(), window->logicalDpiY());
 
-  // Outer size: take off the frame the window system adds. Creating the
-  // native window first lets the window system tell its frame (a window
-  // manager that frames windows only later is not waited for).
-  if (window->isWindow()) window->winId();
-  const QSize frame = window->frameGeometry().size() - window->geometry().size();
+  // Outer size: take off the frame the window system adds. Making the native
+  // window first lets the window system tell its frame, but only for a window
+  // of its own: a dialog's native window makes its owner's, and an owner with
+  // a GL child made that early comes out as a plain surface that Qt rebuilds
+  // with every control as a native window, which its GL composition cannot
+  // draw. Those windows count their frame as none (frameless dialogs have
+  // none; the main window's client area is fixed).
+  if (window->isWindow() && !window->parentWidget() && window->findChildren<QOpenGLWidget*>().isEmpty())
+    window->winId();
+  QSize frame(0, 0);
+  if (window->isWindow() && window->testAttribute(Qt::WA_WState_Created))
+    frame = window->frameGeometry().size() - window->geometry().size();
   window->resize(std::max(1, widthPx - frame.width()), std::max(1, heightPx - frame.height()));
 
   if (units.kx == DesignUnitsPerPixel) return;  // 96 dpi: every font stays
