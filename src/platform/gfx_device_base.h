@@ -31,6 +31,7 @@ class DeviceBase : public Device {
   Matrix GetTransform(TransformKind kind) const override;
   void SetDepthTest(bool on) override;
   void SetDepthWrite(bool on) override;
+  void SetDepthRange(float near, float far) override;
   void SetCullMode(CullMode mode) override;
   void SetAlphaBlend(bool on) override;
   void SetAlphaTest(bool on) override;

@@ -4,10 +4,14 @@
 // 0..1 through glClipControl; clockwise triangles face the viewer; vertex
 // colours are 0xAARRGGBB, which is BGRA byte order in memory.
 //
-// The full-screen device draws into a frame buffer object of exactly the mode's
-// size and format (16-bit depth; 16- or 32-bit colour). Present copies it to
-// the window, so the picture fills the window whatever size the window got,
-// and the last presented frame stays readable for screenshots.
+// The full-screen device in a 32-bit mode draws straight into the window's
+// back buffer when the window got exactly the mode's size: in a software
+// rasteriser a copy of every frame costs as much as drawing a large part of
+// it. Otherwise (a window of another size, a 16-bit mode) it draws into a
+// frame buffer object of exactly the mode's size and format (16-bit depth;
+// 16- or 32-bit colour) and Present copies that to the window, so the picture
+// fills the window whatever size the window got. Either way the last
+// presented frame stays readable for screenshots.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -111,7 +115,7 @@ class GlDevice final : public DeviceBase {
  public:
   // Full-screen device: owns a context on the SDL window and an off-screen
   // back buffer. `window` null: context device on the caller's current context.
-  GlDevice(SDL_Window* window, DisplayMode mode);
+  GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions options = {});
   ~GlDevice() override;
 
   void Clear(bool colour, bool depth, uint32_t colourValue, float z) override;
@@ -128,6 +132,9 @@ class GlDevice final : public DeviceBase {
   void PresentFrame() override;
   bool IsLostNow() override;
 
+ public:
+  void SetFrameTiming(bool on) override { frameTiming_ = on; }
+
  private:
   void InitGl();
   void BindTarget();
@@ -142,9 +149,17 @@ class GlDevice final : public DeviceBase {
   bool clipControl_ = false;
   int glMajor_ = 0;
   bool hadFocus_ = false;
+  bool frameTiming_ = false;
+  FullscreenOptions options_;
 };
 
-GlDevice::GlDevice(SDL_Window* window, DisplayMode mode) : DeviceBase(mode), window_(window) {
+double SecondsSince(Uint64 start) {
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+GlDevice::GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions options)
+    : DeviceBase(mode), window_(window), options_(options) {
   if (mode.width <= 0 || mode.height <= 0) Fail("bad display mode");
   if (window_) {
     // Full screen in the requested mode when the display offers it exactly;
@@ -235,7 +250,21 @@ void GlDevice::InitGl() {
   clipControl_ =
       major > 4 || (major == 4 && minor >= 5) || HasExtension("GL_ARB_clip_control", major);
 
-  if (window_) {
+  // Straight into the window when it has the mode's size and a depth buffer
+  // of at least the 16 bits the off-screen buffer would have.
+  bool direct = false;
+  if (window_ && !options_.offscreenBackBuffer && mode_.bitsPerPixel != 16) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    GLint depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &depthBits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    direct = w == mode_.width && h == mode_.height && depthBits >= 16;
+  }
+  if (window_ && !direct) {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colourRb_);
     glGenRenderbuffers(1, &depthRb_);
@@ -267,6 +296,7 @@ void GlDevice::InitGl() {
 
 void GlDevice::BindTarget() {
   if (fbo_) glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  else if (window_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, mode_.width, mode_.height);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
@@ -365,6 +395,7 @@ void GlDevice::ApplyState(VertexKind kind) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
   // Depth: writes only while the test is on, as in the device's model.
+  glDepthRange(state_.depthNear, state_.depthFar);
   if (state_.depthTest) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -527,6 +558,18 @@ void GlDevice::PresentFrame() {
     glFlush();  // the context's owner shows the picture
     return;
   }
+  Uint64 t = 0;
+  if (frameTiming_) {
+    t = SDL_GetPerformanceCounter();
+    glFinish();
+    stats_.rasterSeconds += SecondsSince(t);
+    t = SDL_GetPerformanceCounter();
+  }
+  if (!fbo_) {
+    SDL_GL_SwapWindow(window_);
+    if (frameTiming_) stats_.swapSeconds += SecondsSince(t);
+    return;
+  }
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -535,7 +578,13 @@ void GlDevice::PresentFrame() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(0, 0, mode_.width, mode_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
                     (w == mode_.width && h == mode_.height) ? GL_NEAREST : GL_LINEAR);
+  if (frameTiming_) {
+    glFinish();
+    stats_.copySeconds += SecondsSince(t);
+    t = SDL_GetPerformanceCounter();
+  }
   SDL_GL_SwapWindow(window_);
+  if (frameTiming_) stats_.swapSeconds += SecondsSince(t);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
@@ -550,13 +599,23 @@ bool GlDevice::IsLostNow() {
 std::vector<uint32_t> GlDevice::ReadPixels() {
   const int w = mode_.width, h = mode_.height;
   std::vector<uint32_t> bottomUp(static_cast<size_t>(w) * h);
-  if (fbo_) glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  GLint readBuffer = 0;
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  if (fbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+  } else if (window_) {
+    // Drawn into the window: the presented frame is the front buffer (the
+    // only one of a single-buffered surface).
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_FRONT);
+  }
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
   glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
   glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
+  if (!fbo_ && window_) glReadBuffer(static_cast<GLenum>(readBuffer));
   CheckGl("reading the back buffer");
   std::vector<uint32_t> rows(bottomUp.size());
   for (int y = 0; y < h; ++y)
@@ -611,9 +670,10 @@ void GlDevice::DestroyTextureObject(TextureId id) {
 
 }  // namespace
 
-std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode) {
+std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode,
+                                               FullscreenOptions options) {
   if (!sdlWindow) Fail("no window for the full-screen device");
-  return std::make_unique<GlDevice>(static_cast<SDL_Window*>(sdlWindow), mode);
+  return std::make_unique<GlDevice>(static_cast<SDL_Window*>(sdlWindow), mode, options);
 }
 
 std::unique_ptr<Device> CreateContextDevice(int width, int height) {
