@@ -7,9 +7,11 @@
 // race first did (layers in their plain order into an off-screen buffer that
 // is copied to the window), "race" as the race draws now.
 //
-// Reports per track and size the frames per second and the split of a frame:
-// cpu (game code and the GL calls that transform vertices), raster (waiting
-// for the pixels), copy (off-screen buffer to window), swap.
+// Reports per track and size the frames per second, the process's CPU time
+// per frame over all its threads (the rasteriser's too; steadier than the
+// wall clock on a shared machine), and the wall-clock split of a frame: cpu
+// (game code and the GL calls that transform vertices), raster (waiting for
+// the pixels), copy (off-screen buffer to window), swap.
 //
 // Needs an X display at least 1024 x 768 (or SDL's offscreen driver):
 //   Xvfb :57 -screen 0 1024x768x24 &  DISPLAY=:57 bench_race_drive
@@ -17,6 +19,7 @@
 // --tracks=a,b limits the tracks.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,7 +53,7 @@ struct BenchConfig {
 
 struct Row {
   std::string track, size, path;
-  double fps = 0, cpuMs = 0, rasterMs = 0, copyMs = 0, swapMs = 0;
+  double fps = 0, processMs = 0, cpuMs = 0, rasterMs = 0, copyMs = 0, swapMs = 0;
 };
 
 struct Scene {
@@ -61,6 +64,14 @@ struct Scene {
 };
 
 constexpr int TicksPerFrame = 8;
+
+// CPU time of all the process's threads (the rasteriser's included): on a
+// machine shared with other work this moves much less than the wall clock.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 std::unique_ptr<Scene> StartScene(const std::string& track, int width, int height, bool reference) {
   auto s = std::make_unique<Scene>();
@@ -129,6 +140,7 @@ void DriveBenchmark(benchmark::State& state, std::string track, int width, int h
           reference ? "reference" : "race", 0, 0, 0, 0, 0};
   for (auto _ : state) {
     const gfx::DeviceStats before = device.Stats();
+    const double processStart = ProcessSeconds();
     const Uint64 start = SDL_GetPerformanceCounter();
     for (int f = 0; f < frames; ++f) {
       pilot.Decide(scene->keyboard);
@@ -140,15 +152,18 @@ void DriveBenchmark(benchmark::State& state, std::string track, int width, int h
     const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - start) /
                            static_cast<double>(SDL_GetPerformanceFrequency());
     state.SetIterationTime(seconds);
+    const double processSeconds = ProcessSeconds() - processStart;
     const gfx::DeviceStats after = device.Stats();
     const double n = static_cast<double>(after.frames - before.frames);
     row.fps = n / seconds;
+    row.processMs = 1000 * processSeconds / n;
     row.rasterMs = 1000 * (after.rasterSeconds - before.rasterSeconds) / n;
     row.copyMs = 1000 * (after.copySeconds - before.copySeconds) / n;
     row.swapMs = 1000 * (after.swapSeconds - before.swapSeconds) / n;
     row.cpuMs = 1000 * seconds / n - row.rasterMs - row.copyMs - row.swapMs;
   }
   state.counters["fps"] = row.fps;
+  state.counters["process_cpu_ms"] = row.processMs;
   state.counters["cpu_ms"] = row.cpuMs;
   state.counters["raster_ms"] = row.rasterMs;
   state.counters["copy_ms"] = row.copyMs;
@@ -190,11 +205,12 @@ BenchConfig TakeOwnFlags(int& argc, char** argv) {
 }
 
 void PrintTable(const std::vector<Row>& rows) {
-  std::printf("\n%-16s %-9s %-10s %8s %8s %9s %8s %8s\n", "track", "size", "path", "fps", "cpu ms",
-              "raster ms", "copy ms", "swap ms");
+  std::printf("\n%-14s %-9s %-10s %7s %12s %7s %9s %8s %8s\n", "track", "size", "path", "fps",
+              "process ms", "cpu ms", "raster ms", "copy ms", "swap ms");
   for (const Row& r : rows)
-    std::printf("%-16s %-9s %-10s %8.1f %8.2f %9.2f %8.2f %8.2f\n", r.track.c_str(), r.size.c_str(),
-                r.path.c_str(), r.fps, r.cpuMs, r.rasterMs, r.copyMs, r.swapMs);
+    std::printf("%-14s %-9s %-10s %7.1f %12.2f %7.2f %9.2f %8.2f %8.2f\n", r.track.c_str(),
+                r.size.c_str(), r.path.c_str(), r.fps, r.processMs, r.cpuMs, r.rasterMs, r.copyMs,
+                r.swapMs);
 }
 
 }  // namespace

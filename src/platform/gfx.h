@@ -126,6 +126,7 @@ struct DeviceState {
   // Window depths the 0..1 of the projection map onto (both 1: everything
   // drawn lands on the far plane).
   float depthNear = 0.0f, depthFar = 1.0f;
+  Compare depthCompare = Compare::LessEqual;  // a pixel is drawn when its depth compares true
   CullMode cull = CullMode::CounterClockwise;
   bool alphaBlend = false;
   bool alphaTest = false;
@@ -222,6 +223,8 @@ class Device {
   // Maps the projection's depth 0..1 onto near..far of the depth buffer (both
   // within 0..1; the default is 0..1). A device without it ignores it.
   virtual void SetDepthRange(float /*near*/, float /*far*/) {}
+  // The depth test's comparison (default LessEqual). A device without it ignores it.
+  virtual void SetDepthCompare(Compare /*cmp*/) {}
 
   // Benchmarks: Present waits for each step to finish and adds its time to
   // the stats. Costs a little speed; off by default.

@@ -398,7 +398,7 @@ void GlDevice::ApplyState(VertexKind kind) {
   glDepthRange(state_.depthNear, state_.depthFar);
   if (state_.depthTest) {
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDepthFunc(GlCompare(state_.depthCompare));
     glDepthMask(state_.depthWrite ? GL_TRUE : GL_FALSE);
   } else {
     glDisable(GL_DEPTH_TEST);

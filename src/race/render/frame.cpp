@@ -81,8 +81,10 @@ void DrawWorldInLayerOrder(gfx::Device& device, const GraphicsState& g) {
 }
 
 // Depth of the flat layers in the fast order: one step in front of the far
-// plane of a 16-bit depth buffer. Nothing the race draws lies that far away
-// (the view depth would be above 181 units, the field's diagonal is 181).
+// plane of a 16-bit depth buffer. They are drawn only where the depth is
+// still further than that, so anything drawn before stays in front of them
+// unless it lay on the far plane itself (view depth above 190 units, beyond
+// the field's diagonal of 181).
 constexpr float GroundDepth = 65534.0f / 65535.0f;
 
 // The same picture with far fewer pixels shaded twice (a software rasteriser
@@ -97,7 +99,9 @@ void DrawWorldNearestFirst(gfx::Device& device, const GraphicsState& g) {
   device.SetTransform(gfx::TransformKind::View, g.WorldView);
   DrawStandingLayers(device, g);
   device.SetDepthRange(GroundDepth, GroundDepth);
+  device.SetDepthCompare(gfx::Compare::Less);
   DrawFlatLayers(device, g);
+  device.SetDepthCompare(gfx::Compare::LessEqual);
   device.SetDepthRange(1.0f, 1.0f);
   device.SetDepthWrite(false);
   DrawSky(device, g);

@@ -31,7 +31,7 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 // A pixel counts as changed when a channel moved by more than this many levels.
 constexpr int kFewLevels = 3;
-// At most this share of the pixels may change at all (by more than rounding: 1 level).
+// At most this share of the pixels may change beyond rounding (1 level).
 constexpr double kMostChangedShare = 0.005;
 
 struct Picture {
@@ -42,7 +42,7 @@ struct Picture {
 // Drives two seconds of race time on `track` with the autopilot and reads back
 // the second frame drawn there (the first frame of a race still sees the
 // device's initial depth state).
-Picture DrawScene(const std::string& track, int cameraPos, bool reference) {
+Picture DrawScene(const std::string& track, int cameraPos, bool reference, bool offscreen) {
   const std::filesystem::path app = DRAVO_GAME_DIR;
   std::unique_ptr<platform::Window> window;
   try {
@@ -58,9 +58,9 @@ Picture DrawScene(const std::string& track, int cameraPos, bool reference) {
   r.platform.window = window.get();
   r.platform.keyboard = &keyboard;
   r.platform.clock = &clock;
-  r.platform.makeDevice = [reference](platform::Window& w, gfx::DisplayMode mode) {
+  r.platform.makeDevice = [offscreen](platform::Window& w, gfx::DisplayMode mode) {
     gfx::FullscreenOptions options;
-    options.offscreenBackBuffer = reference;
+    options.offscreenBackBuffer = offscreen;
     return gfx::CreateFullscreenDevice(w.NativeHandle(), mode, options);
   };
   r.graphics.ReferenceDrawing = reference;
@@ -116,7 +116,20 @@ std::vector<std::string> PictureTracks() {
   return names;
 }
 
-TEST(FastDrawing, ShowsTheSamePictureAsThePlainLayerOrder) {
+struct PictureCase {
+  const char* name;
+  bool fastOffscreen;  // the fast order drawn off screen too (else straight into the window)
+  // Pixels allowed to differ by more than kFewLevels: drawing into the window
+  // runs the rasteriser's code for another colour format, which rounds a
+  // tree's texture alpha at the alpha test's threshold differently in a
+  // handful of edge pixels (a pixel of tree or of what lies behind it).
+  size_t mostFarOff;
+};
+
+class FastDrawing : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(FastDrawing, ShowsTheSamePictureAsThePlainLayerOrder) {
+  const PictureCase& c = GetParam();
   const std::vector<std::string> tracks = PictureTracks();
   if (tracks.empty()) GTEST_SKIP() << "no generated game data";
   ASSERT_GE(tracks.size(), 3u);
@@ -125,29 +138,37 @@ TEST(FastDrawing, ShowsTheSamePictureAsThePlainLayerOrder) {
   for (const std::string& track : tracks)
     for (int camera : {0, 1}) {
       SCOPED_TRACE(track + ", camera " + std::to_string(camera));
-      const Picture plain = DrawScene(track, camera, true);
+      const Picture plain = DrawScene(track, camera, true, true);
       if (!plain.skipReason.empty()) GTEST_SKIP() << plain.skipReason;
-      const Picture fast = DrawScene(track, camera, false);
+      const Picture fast = DrawScene(track, camera, false, c.fastOffscreen);
       ASSERT_EQ(plain.pixels.size(), static_cast<size_t>(kWidth * kHeight));
       ASSERT_EQ(fast.pixels.size(), plain.pixels.size());
-      size_t changed = 0, changedAtAll = 0;
+      size_t farOff = 0, changedAtAll = 0;
       int most = 0;
       for (size_t i = 0; i < plain.pixels.size(); ++i) {
         const int d = ChannelDifference(plain.pixels[i], fast.pixels[i]);
         most = std::max(most, d);
         changedAtAll += d > 1;
-        changed += d > kFewLevels;
+        farOff += d > kFewLevels;
       }
       const double share = static_cast<double>(changedAtAll) / static_cast<double>(plain.pixels.size());
       EXPECT_LE(share, kMostChangedShare) << changedAtAll << " pixels differ";
-      EXPECT_EQ(changed, 0u) << "largest difference " << most << " levels";
+      EXPECT_LE(farOff, c.mostFarOff) << "largest difference " << most << " levels";
       if (saveDir) {
-        const std::string stem = std::string(saveDir) + "/" + track + "_cam" + std::to_string(camera);
+        const std::string stem = std::string(saveDir) + "/" + track + "_cam" +
+                                 std::to_string(camera) + "_" + c.name;
         gfx::WriteBmp24(stem + "_plain.bmp", kWidth, kHeight, plain.pixels);
         gfx::WriteBmp24(stem + "_fast.bmp", kWidth, kHeight, fast.pixels);
       }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FastDrawing,
+    ::testing::Values(PictureCase{"offscreen", true, 0}, PictureCase{"window", false, 12}),
+    [](const ::testing::TestParamInfo<PictureCase>& info) {
+      return std::string(info.param.fastOffscreen ? "FastOrderOffScreen" : "FastOrderIntoTheWindow");
+    });
 
 }  // namespace
 }  // namespace dravo::race
