@@ -209,6 +209,9 @@ class Device {
   virtual void DrawSubset(MeshId mesh, int subset) = 0;
   virtual void EndScene() = 0;
   virtual void Present() = 0;
+  // Asks the next Present to keep a copy of its frame for SaveScreenshot and
+  // ReadPixels (a device whose presented frame stays readable anyway ignores it).
+  virtual void KeepNextFrame() {}
   // Saves the back buffer (as last presented) as a 24-bit BMP; throws on failure.
   virtual void SaveScreenshot(const std::filesystem::path& bmpFile) = 0;
   // Reads back pixels as 0xAARRGGBB, rows top first (for tests and tools).

@@ -134,12 +134,14 @@ class GlDevice final : public DeviceBase {
 
  public:
   void SetFrameTiming(bool on) override { frameTiming_ = on; }
+  void KeepNextFrame() override { keepNextFrame_ = true; }
 
  private:
   void InitGl();
   void BindTarget();
   void ApplyState(VertexKind kind);
   void ApplyStage(int unit, bool enabled);
+  std::vector<uint32_t> ReadBoundPixels();  // the bound read buffer, rows top first
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -151,6 +153,10 @@ class GlDevice final : public DeviceBase {
   bool hadFocus_ = false;
   bool frameTiming_ = false;
   FullscreenOptions options_;
+  // Drawing into the window: a copy of the last presented frame, taken at
+  // Present when KeepNextFrame asked for it (rows top first), else empty.
+  bool keepNextFrame_ = false;
+  std::vector<uint32_t> keptFrame_;
 };
 
 double SecondsSince(Uint64 start) {
@@ -566,6 +572,13 @@ void GlDevice::PresentFrame() {
     t = SDL_GetPerformanceCounter();
   }
   if (!fbo_) {
+    keptFrame_.clear();
+    if (keepNextFrame_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_BACK);
+      keptFrame_ = ReadBoundPixels();
+      keepNextFrame_ = false;
+    }
     SDL_GL_SwapWindow(window_);
     if (frameTiming_) stats_.swapSeconds += SecondsSince(t);
     return;
@@ -596,31 +609,41 @@ bool GlDevice::IsLostNow() {
                            (flags & SDL_WINDOW_INPUT_FOCUS) != 0, hadFocus_);
 }
 
-std::vector<uint32_t> GlDevice::ReadPixels() {
+std::vector<uint32_t> GlDevice::ReadBoundPixels() {
   const int w = mode_.width, h = mode_.height;
   std::vector<uint32_t> bottomUp(static_cast<size_t>(w) * h);
-  GLint readBuffer = 0;
-  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
-  if (fbo_) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-  } else if (window_) {
-    // Drawn into the window: the presented frame is the front buffer (the
-    // only one of a single-buffered surface).
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_FRONT);
-  }
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
   glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
   glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, bottomUp.data());
-  if (!fbo_ && window_) glReadBuffer(static_cast<GLenum>(readBuffer));
   CheckGl("reading the back buffer");
   std::vector<uint32_t> rows(bottomUp.size());
   for (int y = 0; y < h; ++y)
     std::memcpy(&rows[static_cast<size_t>(y) * w], &bottomUp[static_cast<size_t>(h - 1 - y) * w],
                 sizeof(uint32_t) * static_cast<size_t>(w));
+  return rows;
+}
+
+std::vector<uint32_t> GlDevice::ReadPixels() {
+  if (fbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    return ReadBoundPixels();
+  }
+  if (!window_) return ReadBoundPixels();
+  // Drawn into the window: the copy kept at Present when one was asked for;
+  // otherwise the back buffer, which the software rasteriser keeps as it was
+  // presented (a single-buffered surface has only the front one).
+  if (!keptFrame_.empty()) return keptFrame_;
+  GLint readBuffer = 0;
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  GLboolean doubleBuffered = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
+  std::vector<uint32_t> rows = ReadBoundPixels();
+  glReadBuffer(static_cast<GLenum>(readBuffer));
   return rows;
 }
 

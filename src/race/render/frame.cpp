@@ -238,6 +238,7 @@ void RenderFrame(Race& race) {
   }
   if (g.ScreenshotPending) {
     device.EndScene();
+    device.KeepNextFrame();
     device.Present();
     device.SaveScreenshot(GamePath(race.platform.appFolder, "screen.bmp"));
     g.ScreenshotPending = false;

@@ -141,6 +141,7 @@ TEST_P(FastDrawing, ShowsTheSamePictureAsThePlainLayerOrder) {
       const Picture plain = DrawScene(track, camera, true, true);
       if (!plain.skipReason.empty()) GTEST_SKIP() << plain.skipReason;
       const Picture fast = DrawScene(track, camera, false, c.fastOffscreen);
+      if (!fast.skipReason.empty()) GTEST_SKIP() << fast.skipReason;
       ASSERT_EQ(plain.pixels.size(), static_cast<size_t>(kWidth * kHeight));
       ASSERT_EQ(fast.pixels.size(), plain.pixels.size());
       size_t farOff = 0, changedAtAll = 0;
