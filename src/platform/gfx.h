@@ -82,6 +82,12 @@ struct DeviceStats {
   uint64_t drawCalls = 0;
   uint64_t trianglesDrawn = 0;
   uint64_t frames = 0;
+  // With frame timing on (SetFrameTiming), seconds spent in Present: waiting
+  // for the frame's pixels to be finished, copying the back buffer to the
+  // window, and the buffer swap. Zero on devices that cannot measure them.
+  double rasterSeconds = 0;
+  double copySeconds = 0;
+  double swapSeconds = 0;
 };
 
 struct DisplayMode {
@@ -117,6 +123,10 @@ struct DeviceState {
   std::array<Matrix, 5> transforms{};  // indexed by TransformKind
   bool depthTest = true;
   bool depthWrite = true;
+  // Window depths the 0..1 of the projection map onto (both 1: everything
+  // drawn lands on the far plane).
+  float depthNear = 0.0f, depthFar = 1.0f;
+  Compare depthCompare = Compare::LessEqual;  // a pixel is drawn when its depth compares true
   CullMode cull = CullMode::CounterClockwise;
   bool alphaBlend = false;
   bool alphaTest = false;
@@ -199,6 +209,9 @@ class Device {
   virtual void DrawSubset(MeshId mesh, int subset) = 0;
   virtual void EndScene() = 0;
   virtual void Present() = 0;
+  // Asks the next Present to keep a copy of its frame for SaveScreenshot and
+  // ReadPixels (a device whose presented frame stays readable anyway ignores it).
+  virtual void KeepNextFrame() {}
   // Saves the back buffer (as last presented) as a 24-bit BMP; throws on failure.
   virtual void SaveScreenshot(const std::filesystem::path& bmpFile) = 0;
   // Reads back pixels as 0xAARRGGBB, rows top first (for tests and tools).
@@ -210,6 +223,16 @@ class Device {
   // Depth writes while the depth test is on (SetDepthTest turns them back on).
   virtual void SetDepthWrite(bool /*on*/) {}
 
+  // Maps the projection's depth 0..1 onto near..far of the depth buffer (both
+  // within 0..1; the default is 0..1). A device without it ignores it.
+  virtual void SetDepthRange(float /*near*/, float /*far*/) {}
+  // The depth test's comparison (default LessEqual). A device without it ignores it.
+  virtual void SetDepthCompare(Compare /*cmp*/) {}
+
+  // Benchmarks: Present waits for each step to finish and adds its time to
+  // the stats. Costs a little speed; off by default.
+  virtual void SetFrameTiming(bool /*on*/) {}
+
   // Introspection for tests and tools; a device without such records returns
   // null or empty values.
   virtual const DeviceState* State() const { return nullptr; }
@@ -218,12 +241,23 @@ class Device {
   virtual TextureInfo GetTextureInfo(TextureId) const { return {}; }
 };
 
+struct FullscreenOptions {
+  // Always draw into an off-screen back buffer and copy it to the window at
+  // Present, even when the window could take the frame directly (the older,
+  // slower way; kept to compare against).
+  bool offscreenBackBuffer = false;
+};
+
 // Full-screen device over an SDL window (platform::Window::NativeHandle()).
 // The display switches to the mode when it offers exactly that size; otherwise
 // the window becomes a centred window of that size. Either way the back buffer
 // has exactly the mode's size and depth. The window must outlive the device.
 // The device is lost while the window is minimised or after it lost the focus.
-std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode);
+// A 32-bit mode draws straight into the window when the window got exactly the
+// mode's size and a depth buffer; otherwise (and for 16-bit modes) frames are
+// drawn off screen and copied to the window at Present.
+std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode,
+                                               FullscreenOptions options = {});
 // Device bound to another toolkit's window (the launcher's preview); the
 // caller's GL context must be current whenever the device is used (also when
 // it is created and destroyed). It draws into the frame buffer bound at the

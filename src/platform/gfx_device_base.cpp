@@ -110,6 +110,12 @@ void DeviceBase::SetDepthTest(bool on) {
   state_.depthWrite = on;
 }
 void DeviceBase::SetDepthWrite(bool on) { state_.depthWrite = on; }
+void DeviceBase::SetDepthRange(float near, float far) {
+  if (!(near >= 0.0f && near <= 1.0f && far >= 0.0f && far <= 1.0f))
+    Fail("depth range outside 0..1");
+  state_.depthNear = near;
+  state_.depthFar = far;
+}
 void DeviceBase::SetCullMode(CullMode mode) { state_.cull = mode; }
 void DeviceBase::SetAlphaBlend(bool on) { state_.alphaBlend = on; }
 void DeviceBase::SetAlphaTest(bool on) { state_.alphaTest = on; }

@@ -31,6 +31,8 @@ class DeviceBase : public Device {
   Matrix GetTransform(TransformKind kind) const override;
   void SetDepthTest(bool on) override;
   void SetDepthWrite(bool on) override;
+  void SetDepthRange(float near, float far) override;
+  void SetDepthCompare(Compare cmp) override { state_.depthCompare = cmp; }
   void SetCullMode(CullMode mode) override;
   void SetAlphaBlend(bool on) override;
   void SetAlphaTest(bool on) override;

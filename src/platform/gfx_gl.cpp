@@ -4,10 +4,14 @@
 // 0..1 through glClipControl; clockwise triangles face the viewer; vertex
 // colours are 0xAARRGGBB, which is BGRA byte order in memory.
 //
-// The full-screen device draws into a frame buffer object of exactly the mode's
-// size and format (16-bit depth; 16- or 32-bit colour). Present copies it to
-// the window, so the picture fills the window whatever size the window got,
-// and the last presented frame stays readable for screenshots.
+// The full-screen device in a 32-bit mode draws straight into the window's
+// back buffer when the window got exactly the mode's size: in a software
+// rasteriser a copy of every frame costs as much as drawing a large part of
+// it. Otherwise (a window of another size, a 16-bit mode) it draws into a
+// frame buffer object of exactly the mode's size and format (16-bit depth;
+// 16- or 32-bit colour) and Present copies that to the window, so the picture
+// fills the window whatever size the window got. Either way the last
+// presented frame stays readable for screenshots.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -111,7 +115,7 @@ class GlDevice final : public DeviceBase {
  public:
   // Full-screen device: owns a context on the SDL window and an off-screen
   // back buffer. `window` null: context device on the caller's current context.
-  GlDevice(SDL_Window* window, DisplayMode mode);
+  GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions options = {});
   ~GlDevice() override;
 
   void Clear(bool colour, bool depth, uint32_t colourValue, float z) override;
@@ -128,11 +132,16 @@ class GlDevice final : public DeviceBase {
   void PresentFrame() override;
   bool IsLostNow() override;
 
+ public:
+  void SetFrameTiming(bool on) override { frameTiming_ = on; }
+  void KeepNextFrame() override { keepNextFrame_ = true; }
+
  private:
   void InitGl();
   void BindTarget();
   void ApplyState(VertexKind kind);
   void ApplyStage(int unit, bool enabled);
+  std::vector<uint32_t> ReadBoundPixels();  // the bound read buffer, rows top first
 
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
@@ -142,9 +151,21 @@ class GlDevice final : public DeviceBase {
   bool clipControl_ = false;
   int glMajor_ = 0;
   bool hadFocus_ = false;
+  bool frameTiming_ = false;
+  FullscreenOptions options_;
+  // Drawing into the window: a copy of the last presented frame, taken at
+  // Present when KeepNextFrame asked for it (rows top first), else empty.
+  bool keepNextFrame_ = false;
+  std::vector<uint32_t> keptFrame_;
 };
 
-GlDevice::GlDevice(SDL_Window* window, DisplayMode mode) : DeviceBase(mode), window_(window) {
+double SecondsSince(Uint64 start) {
+  return static_cast<double>(SDL_GetPerformanceCounter() - start) /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+GlDevice::GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions options)
+    : DeviceBase(mode), window_(window), options_(options) {
   if (mode.width <= 0 || mode.height <= 0) Fail("bad display mode");
   if (window_) {
     // Full screen in the requested mode when the display offers it exactly;
@@ -235,7 +256,21 @@ void GlDevice::InitGl() {
   clipControl_ =
       major > 4 || (major == 4 && minor >= 5) || HasExtension("GL_ARB_clip_control", major);
 
-  if (window_) {
+  // Straight into the window when it has the mode's size and a depth buffer
+  // of at least the 16 bits the off-screen buffer would have.
+  bool direct = false;
+  if (window_ && !options_.offscreenBackBuffer && mode_.bitsPerPixel != 16) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    GLint depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                          &depthBits);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    direct = w == mode_.width && h == mode_.height && depthBits >= 16;
+  }
+  if (window_ && !direct) {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &colourRb_);
     glGenRenderbuffers(1, &depthRb_);
@@ -267,6 +302,7 @@ void GlDevice::InitGl() {
 
 void GlDevice::BindTarget() {
   if (fbo_) glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  else if (window_) glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, mode_.width, mode_.height);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_STENCIL_TEST);
@@ -365,9 +401,10 @@ void GlDevice::ApplyState(VertexKind kind) {
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
   // Depth: writes only while the test is on, as in the device's model.
+  glDepthRange(state_.depthNear, state_.depthFar);
   if (state_.depthTest) {
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDepthFunc(GlCompare(state_.depthCompare));
     glDepthMask(state_.depthWrite ? GL_TRUE : GL_FALSE);
   } else {
     glDisable(GL_DEPTH_TEST);
@@ -527,6 +564,25 @@ void GlDevice::PresentFrame() {
     glFlush();  // the context's owner shows the picture
     return;
   }
+  Uint64 t = 0;
+  if (frameTiming_) {
+    t = SDL_GetPerformanceCounter();
+    glFinish();
+    stats_.rasterSeconds += SecondsSince(t);
+    t = SDL_GetPerformanceCounter();
+  }
+  if (!fbo_) {
+    keptFrame_.clear();
+    if (keepNextFrame_) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadBuffer(GL_BACK);
+      keptFrame_ = ReadBoundPixels();
+      keepNextFrame_ = false;
+    }
+    SDL_GL_SwapWindow(window_);
+    if (frameTiming_) stats_.swapSeconds += SecondsSince(t);
+    return;
+  }
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -535,7 +591,13 @@ void GlDevice::PresentFrame() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glBlitFramebuffer(0, 0, mode_.width, mode_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
                     (w == mode_.width && h == mode_.height) ? GL_NEAREST : GL_LINEAR);
+  if (frameTiming_) {
+    glFinish();
+    stats_.copySeconds += SecondsSince(t);
+    t = SDL_GetPerformanceCounter();
+  }
   SDL_GL_SwapWindow(window_);
+  if (frameTiming_) stats_.swapSeconds += SecondsSince(t);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 
@@ -547,10 +609,9 @@ bool GlDevice::IsLostNow() {
                            (flags & SDL_WINDOW_INPUT_FOCUS) != 0, hadFocus_);
 }
 
-std::vector<uint32_t> GlDevice::ReadPixels() {
+std::vector<uint32_t> GlDevice::ReadBoundPixels() {
   const int w = mode_.width, h = mode_.height;
   std::vector<uint32_t> bottomUp(static_cast<size_t>(w) * h);
-  if (fbo_) glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
   glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
@@ -562,6 +623,27 @@ std::vector<uint32_t> GlDevice::ReadPixels() {
   for (int y = 0; y < h; ++y)
     std::memcpy(&rows[static_cast<size_t>(y) * w], &bottomUp[static_cast<size_t>(h - 1 - y) * w],
                 sizeof(uint32_t) * static_cast<size_t>(w));
+  return rows;
+}
+
+std::vector<uint32_t> GlDevice::ReadPixels() {
+  if (fbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    return ReadBoundPixels();
+  }
+  if (!window_) return ReadBoundPixels();
+  // Drawn into the window: the copy kept at Present when one was asked for;
+  // otherwise the back buffer, which the software rasteriser keeps as it was
+  // presented (a single-buffered surface has only the front one).
+  if (!keptFrame_.empty()) return keptFrame_;
+  GLint readBuffer = 0;
+  glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+  GLboolean doubleBuffered = GL_FALSE;
+  glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
+  std::vector<uint32_t> rows = ReadBoundPixels();
+  glReadBuffer(static_cast<GLenum>(readBuffer));
   return rows;
 }
 
@@ -611,9 +693,10 @@ void GlDevice::DestroyTextureObject(TextureId id) {
 
 }  // namespace
 
-std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode) {
+std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode,
+                                               FullscreenOptions options) {
   if (!sdlWindow) Fail("no window for the full-screen device");
-  return std::make_unique<GlDevice>(static_cast<SDL_Window*>(sdlWindow), mode);
+  return std::make_unique<GlDevice>(static_cast<SDL_Window*>(sdlWindow), mode, options);
 }
 
 std::unique_ptr<Device> CreateContextDevice(int width, int height) {

@@ -35,6 +35,80 @@ void DrawLayer(gfx::Device& device, gfx::BufferId buffer, gfx::TextureId texture
   device.SetTexture(0, texture);
   device.Draw(gfx::Primitive::TriangleList, buffer, 0, triangles);
 }
+
+void DrawSky(gfx::Device& device, const GraphicsState& g) {
+  device.SetTransform(gfx::TransformKind::View, g.SkyView);
+  if (g.SkyBuffer != 0) {
+    device.SetTexture(0, g.SkyTexture);
+    device.Draw(gfx::Primitive::TriangleFan, g.SkyBuffer, 0, GraphicsState::SkyTriangles);
+  }
+}
+
+void DrawFlatLayers(gfx::Device& device, const GraphicsState& g) {
+  const auto& n = g.triangles;
+  DrawLayer(device, g.RoadBuffer, g.RoadTexture, n.road);
+  DrawLayer(device, g.GrassBuffer, g.GrassTexture, n.grass);
+  DrawLayer(device, g.CheckpointBuffer, g.CheckpointTexture, n.checkpoint);
+  DrawLayer(device, g.ArrowBuffer, g.ArrowTexture, n.arrow);
+}
+
+// Fences and buildings with depth testing, then the alpha-tested trees.
+void DrawStandingLayers(gfx::Device& device, const GraphicsState& g) {
+  const auto& n = g.triangles;
+  device.SetDepthTest(true);
+  DrawLayer(device, g.FenceBuffer, g.FenceTexture, n.fence);
+  DrawLayer(device, g.DoorBuffer, g.DoorTexture, n.door);
+  DrawLayer(device, g.WindowWallBuffer, g.WindowWallTexture, n.windowWall);
+  DrawLayer(device, g.RoofBuffer, g.RoofTexture, n.roof);
+
+  device.SetAlphaTest(true);
+  device.SetCullMode(gfx::CullMode::None);
+  DrawLayer(device, g.Tree1Buffer, g.Tree1Texture, n.tree1);
+  DrawLayer(device, g.Tree2Buffer, g.Tree2Texture, n.tree2);
+  device.SetAlphaTest(false);
+  device.SetCullMode(gfx::CullMode::CounterClockwise);
+}
+
+// The plain order: the sky over the whole screen, the flat layers over it
+// (depth testing as the previous frame left it, so off), then everything that
+// stands on the ground.
+void DrawWorldInLayerOrder(gfx::Device& device, const GraphicsState& g) {
+  device.SetAlphaBlend(false);
+  DrawSky(device, g);
+  device.SetTransform(gfx::TransformKind::View, g.WorldView);
+  DrawFlatLayers(device, g);
+  DrawStandingLayers(device, g);
+}
+
+// Depth of the flat layers in the fast order: one step in front of the far
+// plane of a 16-bit depth buffer. They are drawn only where the depth is
+// still further than that, so anything drawn before stays in front of them
+// unless it lay on the far plane itself (view depth above 190 units, beyond
+// the field's diagonal of 181).
+constexpr float GroundDepth = 65534.0f / 65535.0f;
+
+// The same picture with far fewer pixels shaded twice (a software rasteriser
+// pays for every one). What stands on the ground is drawn first. The flat
+// layers follow at a fixed depth just in front of the far plane, so they only
+// fill pixels nothing stands on (seen from above the ground, anything above
+// it is nearer than the ground behind it); they still never hide the car,
+// its shadow or anything below ground, as when they were drawn without
+// depth. The sky comes last, on the far plane, and fills only what is left.
+void DrawWorldNearestFirst(gfx::Device& device, const GraphicsState& g) {
+  device.SetAlphaBlend(false);
+  device.SetTransform(gfx::TransformKind::View, g.WorldView);
+  DrawStandingLayers(device, g);
+  device.SetDepthRange(GroundDepth, GroundDepth);
+  device.SetDepthCompare(gfx::Compare::Less);
+  DrawFlatLayers(device, g);
+  device.SetDepthCompare(gfx::Compare::LessEqual);
+  device.SetDepthRange(1.0f, 1.0f);
+  device.SetDepthWrite(false);
+  DrawSky(device, g);
+  device.SetDepthRange(0.0f, 1.0f);
+  device.SetDepthWrite(true);
+  device.SetTransform(gfx::TransformKind::View, g.WorldView);
+}
 }  // namespace
 
 float FogDensityFor(int level) {
@@ -141,35 +215,11 @@ void RenderFrame(Race& race) {
   const gfx::Vec3 look{cam.Target[0] - cam.Eye[0], cam.Target[1] - cam.Eye[1],
                        cam.Target[2] - cam.Eye[2]};
   g.SkyView = gfx::MatrixLookAtLH({0, 0, 0}, look, ToVec(cam.Up));
-  device.SetTransform(TransformKind::View, g.SkyView);
-  device.SetAlphaBlend(false);
-  if (g.SkyBuffer != 0) {
-    device.SetTexture(0, g.SkyTexture);
-    device.Draw(gfx::Primitive::TriangleFan, g.SkyBuffer, 0, GraphicsState::SkyTriangles);
-  }
-
   g.WorldView = gfx::MatrixLookAtLH(ToVec(cam.Eye), ToVec(cam.Target), ToVec(cam.Up));
-  device.SetTransform(TransformKind::View, g.WorldView);
-
-  // Flat layers: drawn in order over each other, depth testing as left by the previous frame.
-  const auto& n = g.triangles;
-  DrawLayer(device, g.RoadBuffer, g.RoadTexture, n.road);
-  DrawLayer(device, g.GrassBuffer, g.GrassTexture, n.grass);
-  DrawLayer(device, g.CheckpointBuffer, g.CheckpointTexture, n.checkpoint);
-  DrawLayer(device, g.ArrowBuffer, g.ArrowTexture, n.arrow);
-
-  device.SetDepthTest(true);
-  DrawLayer(device, g.FenceBuffer, g.FenceTexture, n.fence);
-  DrawLayer(device, g.DoorBuffer, g.DoorTexture, n.door);
-  DrawLayer(device, g.WindowWallBuffer, g.WindowWallTexture, n.windowWall);
-  DrawLayer(device, g.RoofBuffer, g.RoofTexture, n.roof);
-
-  device.SetAlphaTest(true);
-  device.SetCullMode(gfx::CullMode::None);
-  DrawLayer(device, g.Tree1Buffer, g.Tree1Texture, n.tree1);
-  DrawLayer(device, g.Tree2Buffer, g.Tree2Texture, n.tree2);
-  device.SetAlphaTest(false);
-  device.SetCullMode(gfx::CullMode::CounterClockwise);
+  if (g.ReferenceDrawing)
+    DrawWorldInLayerOrder(device, g);
+  else
+    DrawWorldNearestFirst(device, g);
 
   if (race.settings.CameraPos >= 1) {
     DrawCar(race);
@@ -188,6 +238,7 @@ void RenderFrame(Race& race) {
   }
   if (g.ScreenshotPending) {
     device.EndScene();
+    device.KeepNextFrame();
     device.Present();
     device.SaveScreenshot(GamePath(race.platform.appFolder, "screen.bmp"));
     g.ScreenshotPending = false;

@@ -49,6 +49,11 @@ struct GraphicsState {
   uint32_t FogColour = 0;
   float FogDensity = 0;
 
+  // Draw in the plain layer order (sky first, flat layers over it without depth,
+  // then the rest) instead of the faster order that gives the same picture.
+  // Kept to compare pictures and speeds against; set before the first frame.
+  bool ReferenceDrawing = false;
+
   // Screenshot key held: the frame after its release is saved.
   bool ScreenshotPending = false;
   // Frames skipped because the device was lost, resets done (for tests and tools).

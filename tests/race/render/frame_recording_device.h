@@ -17,6 +17,9 @@ namespace dravo::testing {
 
 struct FrameState {
   bool depthTest = true;
+  bool depthWrite = true;
+  float depthNear = 0, depthFar = 1;
+  gfx::Compare depthCompare = gfx::Compare::LessEqual;
   bool alphaBlend = false;
   bool alphaTest = false;
   gfx::CullMode cull = gfx::CullMode::CounterClockwise;
@@ -127,7 +130,16 @@ class FrameRecordingDevice final : public gfx::Device {
   gfx::Matrix GetTransform(gfx::TransformKind kind) const override {
     return state_.transforms.at(kind);
   }
-  void SetDepthTest(bool on) override { state_.depthTest = on; }
+  void SetDepthTest(bool on) override {
+    state_.depthTest = on;
+    state_.depthWrite = true;
+  }
+  void SetDepthWrite(bool on) override { state_.depthWrite = on; }
+  void SetDepthRange(float near, float far) override {
+    state_.depthNear = near;
+    state_.depthFar = far;
+  }
+  void SetDepthCompare(gfx::Compare cmp) override { state_.depthCompare = cmp; }
   void SetCullMode(gfx::CullMode mode) override { state_.cull = mode; }
   void SetAlphaBlend(bool on) override { state_.alphaBlend = on; }
   void SetAlphaTest(bool on) override { state_.alphaTest = on; }

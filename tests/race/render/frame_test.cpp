@@ -107,6 +107,7 @@ int IndexOf(const std::vector<FrameCall>& calls, const std::string& what) {
 
 TEST(RenderFrame, DrawsTheLayersInOrderWithTheirStates) {
   FrameRace f;
+  f.race.graphics.ReferenceDrawing = true;
   const auto& g = f.race.graphics;
   f.Frame();
   const auto calls = f.Frame();  // the second frame: flat layers see the depth test left off
@@ -185,8 +186,72 @@ TEST(RenderFrame, DrawsTheLayersInOrderWithTheirStates) {
 
 TEST(RenderFrame, FirstFrameDrawsFlatLayersWithTheDefaultDepthTest) {
   FrameRace f;
+  f.race.graphics.ReferenceDrawing = true;
   const auto draws = DrawsOf(f.Frame());
   for (int i = 1; i <= 4; ++i) EXPECT_TRUE(draws[i].state.depthTest) << i;
+}
+
+// The fast order: what stands on the ground first, then the flat layers only
+// where nothing stands (a fixed depth just before the far plane, compared
+// "less"), then the sky on the far plane without depth writes; the
+// dashboard afterwards as in the plain order. Every frame alike, the first too.
+TEST(RenderFrame, FastOrderDrawsStandingLayersThenGroundThenSkyOnTheFarPlane) {
+  FrameRace f;
+  const auto& g = f.race.graphics;
+  using gfx::CullMode;
+  using gfx::Compare;
+  constexpr float ground = 65534.0f / 65535.0f;
+  struct Expect {
+    gfx::BufferId buffer;
+    bool alphaTest;
+    CullMode cull;
+    float depthNear, depthFar;
+    Compare compare;
+    bool depthWrite;
+  };
+  const Expect expected[] = {
+      {g.FenceBuffer, false, CullMode::CounterClockwise, 0, 1, Compare::LessEqual, true},
+      {g.DoorBuffer, false, CullMode::CounterClockwise, 0, 1, Compare::LessEqual, true},
+      {g.WindowWallBuffer, false, CullMode::CounterClockwise, 0, 1, Compare::LessEqual, true},
+      {g.RoofBuffer, false, CullMode::CounterClockwise, 0, 1, Compare::LessEqual, true},
+      {g.Tree1Buffer, true, CullMode::None, 0, 1, Compare::LessEqual, true},
+      {g.Tree2Buffer, true, CullMode::None, 0, 1, Compare::LessEqual, true},
+      {g.RoadBuffer, false, CullMode::CounterClockwise, ground, ground, Compare::Less, true},
+      {g.GrassBuffer, false, CullMode::CounterClockwise, ground, ground, Compare::Less, true},
+      {g.CheckpointBuffer, false, CullMode::CounterClockwise, ground, ground, Compare::Less, true},
+      {g.ArrowBuffer, false, CullMode::CounterClockwise, ground, ground, Compare::Less, true},
+      {g.SkyBuffer, false, CullMode::CounterClockwise, 1, 1, Compare::LessEqual, false},
+  };
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    f.race.settings.CameraPos = 0;
+    f.race.graphics.device->SetAlphaBlend(true);  // as the previous in-car frame left it
+    const auto draws = DrawsOf(f.Frame());
+    ASSERT_GE(draws.size(), std::size(expected) + 2);
+    for (size_t i = 0; i < std::size(expected); ++i) {
+      SCOPED_TRACE(i);
+      const auto& d = draws[i];
+      const auto& e = expected[i];
+      EXPECT_EQ(d.buffer, e.buffer);
+      EXPECT_TRUE(d.state.depthTest);
+      EXPECT_FALSE(d.state.alphaBlend);
+      EXPECT_EQ(d.state.alphaTest, e.alphaTest);
+      EXPECT_EQ(d.state.cull, e.cull);
+      EXPECT_EQ(d.state.depthNear, e.depthNear);
+      EXPECT_EQ(d.state.depthFar, e.depthFar);
+      EXPECT_EQ(d.state.depthCompare, e.compare);
+      EXPECT_EQ(d.state.depthWrite, e.depthWrite);
+    }
+    EXPECT_TRUE(SameMatrix(draws[10].state.transforms.at(gfx::TransformKind::View), g.SkyView));
+    EXPECT_TRUE(SameMatrix(draws[0].state.transforms.at(gfx::TransformKind::View), g.WorldView));
+    // The dashboard is drawn with the full depth range again.
+    const auto& text = draws.back();
+    EXPECT_EQ(text.buffer, g.HudTextBuffer);
+    EXPECT_FALSE(text.state.depthTest);
+    EXPECT_EQ(text.state.depthNear, 0.0f);
+    EXPECT_EQ(text.state.depthFar, 1.0f);
+    EXPECT_TRUE(text.state.depthWrite);
+  }
 }
 
 TEST(RenderFrame, DrawCountsPerPanelAndCamera) {
