@@ -370,18 +370,32 @@ class Driver {
   int32_t recoveries = 0;
 
  private:
-  // What the driver goes by: the car as it was a reaction time ago.
+  // What the driver goes by. A person sees the car a reaction time late but
+  // drives on where it will be by then: the late picture carried forward by
+  // its own speed and turn rate, as a driver anticipates a bend already under
+  // way. Anything new (a knock, a skid starting) shows only once the delay has
+  // passed. The wheel and pedal positions are the driver's own keys, known at
+  // once.
   struct Seen {
     float x = 0, z = 0;  // cells
     float heading = 0, speed = 0, steer = 0, brake = 0;
   };
+  struct Sample {
+    float x = 0, z = 0, velX = 0, velZ = 0, heading = 0, yawRate = 0, speed = 0;
+  };
   Seen Look() {
     const CarState& c = race_.car;
-    history_.push_back({c.PosX / 2.0f + 32.0f, c.PosZ / 2.0f + 32.0f, c.Heading, c.Speed, c.Steer, c.Brake});
+    history_.push_back({c.PosX / 2.0f + 32.0f, c.PosZ / 2.0f + 32.0f, c.VelX, c.VelZ, c.Heading, c.YawRate, c.Speed});
     const size_t delay = static_cast<size_t>(
         (options_.reactionTicks + options_.ticksPerFrame / 2) / std::max(options_.ticksPerFrame, 1));
     while (history_.size() > delay + 1) history_.pop_front();
-    return history_.front();
+    const Sample& late = history_.front();
+    const float ahead = static_cast<float>((history_.size() - 1) * static_cast<size_t>(options_.ticksPerFrame));
+    const float turn = late.yawRate * ahead;
+    const float mid = 0.5f * turn, cs = std::cos(mid), sn = std::sin(mid);
+    const float vx = late.velX * cs + late.velZ * sn, vz = -late.velX * sn + late.velZ * cs;
+    return {late.x + vx * ahead / 2.0f, late.z + vz * ahead / 2.0f, Wrap(late.heading + turn), late.speed,
+            c.Steer, c.Brake};
   }
 
   struct Keys {
@@ -599,7 +613,7 @@ class Driver {
   std::vector<Mark> marks_;
   std::array<std::vector<Point>, N * N> buckets_;
   size_t index_ = 0;
-  std::deque<Seen> history_;
+  std::deque<Sample> history_;
   Keys held_;
   int tapFramesLeft_ = 0;
   uint64_t noiseState_;
@@ -671,6 +685,9 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
       const int cx = static_cast<int>(std::floor(race.car.PosX / 2.0f + 32.0f));
       const int cz = static_cast<int>(std::floor(race.car.PosZ / 2.0f + 32.0f));
       result.maxBodyHeight = std::max(result.maxBodyHeight, race.car.PosY);
+      if (cx >= 0 && cx < N && cz >= 0 && cz < N && !Tarmac(CellCodeAt(race.track.grid, cx, cz)))
+        result.grassTicks += race.clock.Ticks;
+      if (std::fabs(race.car.Speed) < 0.005f) result.slowTicks += race.clock.Ticks;
       if (options.trace && result.ticks % 256 < options.ticksPerFrame)
         std::fprintf(stderr, "t %lld cell %d,%d heading %.2f speed %.4f gear %d steer %.2f left %d\n",
                      static_cast<long long>(result.ticks), cx, cz, race.car.Heading, race.car.Speed,

@@ -56,6 +56,8 @@ struct Result {
   bool leftField = false;         // the car's reference point ever stood on an outside cell
   int32_t crashes = 0;            // crash sounds started
   int32_t recoveries = 0;         // times it had to back out of a jam
+  int64_t grassTicks = 0;         // ticks with the car's reference point off the tarmac
+  int64_t slowTicks = 0;          // ticks crawling (below a tenth of a good cornering speed)
   float maxBodyHeight = 0;        // highest PosY seen at the end of a frame
   std::string failure;            // why it did not finish
 };

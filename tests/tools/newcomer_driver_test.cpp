@@ -23,11 +23,16 @@ ap::Result Drive(const std::string& track, int car, const ap::Options& o) {
   return ap::DriveLaps(race, static_cast<int16_t>(car), o);
 }
 
+double Worst(const ap::Result& slow, const ap::Result& fast) {
+  double worst = 0;
+  for (size_t lap = 0; lap < std::min(slow.lapTimes.size(), fast.lapTimes.size()); ++lap)
+    worst = std::max(worst, static_cast<double>(slow.lapTimes[lap]) / fast.lapTimes[lap]);
+  return worst;
+}
+
 class NewcomerOn : public ::testing::TestWithParam<std::tuple<std::string, int>> {};
 
-// Not met yet on most tracks (laps run 1.7 to 2.4 times the good driver's):
-// enable once the tracks are reworked.
-TEST_P(NewcomerOn, DISABLED_FinishesThreeLapsWithinTwiceTheGoodDriversLapTimes) {
+TEST_P(NewcomerOn, FinishesThreeLapsWithinTwiceTheGoodDriversLapTimes) {
   const auto& [track, car] = GetParam();
   ap::Options good;
   good.laps = 3;
@@ -39,6 +44,11 @@ TEST_P(NewcomerOn, DISABLED_FinishesThreeLapsWithinTwiceTheGoodDriversLapTimes) 
   // Give up soon after a lap has clearly failed, to keep the test short.
   o.maxTicksPerLap = std::min(race::kTimeCap, 3 * *std::max_element(fast.lapTimes.begin(), fast.lapTimes.end()));
   const ap::Result slow = Drive(track, car, o);
+  std::printf("%-14s %-7s laps", track.c_str(), CarName(car));
+  for (size_t lap = 0; lap < slow.lapTimes.size(); ++lap)
+    std::printf(" %.2f/%.2f", slow.lapTimes[lap] / 256.0, fast.lapTimes[lap] / 256.0);
+  std::printf("  worst ratio %.2f  recoveries %d crashes %d off-road %.1f s crawling %.1f s\n",
+              Worst(slow, fast), slow.recoveries, slow.crashes, slow.grassTicks / 256.0, slow.slowTicks / 256.0);
   ASSERT_TRUE(slow.completed) << track << " with the " << CarName(car) << ": " << slow.failure
                               << " after " << slow.lapTimes.size() << " laps";
   EXPECT_FALSE(slow.leftField);
@@ -47,10 +57,6 @@ TEST_P(NewcomerOn, DISABLED_FinishesThreeLapsWithinTwiceTheGoodDriversLapTimes) 
         << track << " with the " << CarName(car) << ", lap " << lap + 1 << ": newcomer "
         << slow.lapTimes[lap] / 256.0 << " s, good driver " << fast.lapTimes[lap] / 256.0 << " s";
   }
-  std::printf("%-14s %-7s good %6.2f %6.2f %6.2f  newcomer %6.2f %6.2f %6.2f  recoveries %d crashes %d\n",
-              track.c_str(), CarName(car), fast.lapTimes[0] / 256.0, fast.lapTimes[1] / 256.0,
-              fast.lapTimes[2] / 256.0, slow.lapTimes[0] / 256.0, slow.lapTimes[1] / 256.0,
-              slow.lapTimes[2] / 256.0, slow.recoveries, slow.crashes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, NewcomerOn,

@@ -619,17 +619,18 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
       break;
     }
     case TreeArt::Birch: {
-      // The trunk ends where the top branches fork from it.
-      Trunk(c, 0.16f, 1.0f, 0.035f, Rgb(0xEAEAE4));
-      for (int i = 0; i < 18; ++i) {
-        float y = static_cast<float>(rng.Range(0.2, 0.95));
+      // The trunk tapers into the crown and ends among its branches, so no
+      // bare stick stands above them.
+      Trunk(c, 0.3f, 1.0f, 0.035f, Rgb(0xEAEAE4));
+      for (int i = 0; i < 16; ++i) {
+        float y = static_cast<float>(rng.Range(0.34, 0.95));
         c.img.Line(c.X(0.48f), c.Y(y), c.X(0.52f), c.Y(y), 2.0f, Rgb(0x2A2A2A));
       }
-      // Bare branches with a dusting of snow.
-      for (int b = 0; b < 14; ++b) {
-        float y0 = static_cast<float>(rng.Range(0.17, 0.6));
+      // Bare branches with a dusting of snow, forking from the upper trunk.
+      for (int b = 0; b < 16; ++b) {
+        float y0 = static_cast<float>(rng.Range(0.3, 0.62));
         float dir = b % 2 ? 1.0f : -1.0f;
-        float x1 = 0.5f + dir * static_cast<float>(rng.Range(0.12, 0.32)), y1 = y0 - static_cast<float>(rng.Range(0.05, 0.15));
+        float x1 = 0.5f + dir * static_cast<float>(rng.Range(0.1, 0.3)), y1 = y0 - static_cast<float>(rng.Range(0.1, 0.22));
         c.img.Line(c.X(0.5f), c.Y(y0), c.X(x1), c.Y(y1), 3.0f, Rgb(0x4A3E36));
         c.img.Line(c.X(x1), c.Y(y1), c.X(x1 + dir * 0.06f), c.Y(y1 - 0.08f), 2.0f, Rgb(0x4A3E36));
         c.img.Line(c.X(0.5f), c.Y(y0 - 0.006f), c.X(x1), c.Y(y1 - 0.006f), 1.5f, Rgb(0xF4F8FF));
