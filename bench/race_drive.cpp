@@ -98,7 +98,7 @@ std::unique_ptr<Scene> StartScene(const std::string& track, int width, int heigh
   set.KeyScreen = 123;
   set.AutoGear = true;
   set.LapCount = -1;
-  set.Record = race::TimeCap;
+  set.Record = race::kTimeCap;
   set.ScreenWidth = static_cast<int16_t>(width);
   set.ScreenHeight = static_cast<int16_t>(height);
   race::autopilot::UseDrivingKeys(set);
