@@ -6,8 +6,4 @@ scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc)"
 cd build/game
-if [ -f ../../src/launcher/CMakeLists.txt ]; then
-  exec ./Dravo
-fi
-# Until the launcher is in, a race starts straight from the developer tool.
-exec ./startrace "$@"
+exec ./Dravo
