@@ -2,10 +2,10 @@
 // that has just ended, and hands the next race to the race program.
 #include <QApplication>
 #include <QDesktopServices>
-#include <QSurfaceFormat>
 #include <QUrl>
 
 #include "launcher/launcher.h"
+#include "launcher/preview/car_view.h"
 #include "launcher/shell/main_menu_window.h"
 #include "launcher/widgets/fonts.h"
 #include "platform/clock.h"
@@ -16,11 +16,7 @@
 int main(int argc, char** argv) {
   using namespace dravo;
   // The car preview draws with the fixed-function pipeline.
-  QSurfaceFormat format;
-  format.setVersion(2, 1);
-  format.setProfile(QSurfaceFormat::CompatibilityProfile);
-  format.setDepthBufferSize(24);
-  QSurfaceFormat::setDefaultFormat(format);
+  launcher::UseFixedFunctionGl();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Dravo");
   launcher::InstallFontSubstitutes();

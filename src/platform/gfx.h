@@ -73,6 +73,21 @@ struct TextureStage {
   bool textureTransform2D = false;     // apply the stage's texture transform (2 coords)
 };
 
+// The car body's environment reflection as both the race and the car preview
+// set it up on the second stage: linear filters, uv's from the camera-space
+// reflection vector, adding the map to the colour so far once switched on
+// (the stage starts disabled; set colourOp to Add while drawing the body).
+inline TextureStage ReflectionStage() {
+  TextureStage s;
+  s.linearFilters = true;
+  s.colourOp = TextureOp::Disable;
+  s.colourArg1 = TextureArg::Texture;
+  s.colourArg2 = TextureArg::Current;
+  s.textureTransform2D = true;
+  s.texGenReflection = true;
+  return s;
+}
+
 using BufferId = int32_t;   // 0 = none
 using TextureId = int32_t;  // 0 = none
 using MeshId = int32_t;     // 0 = none

@@ -1,5 +1,7 @@
 #include "launcher/preview/car_view.h"
 
+#include <QSurfaceFormat>
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -22,6 +24,14 @@ int16_t RoundToInt16(double v) {
 }
 
 }  // namespace
+
+void UseFixedFunctionGl() {
+  QSurfaceFormat format;
+  format.setVersion(2, 1);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  QSurfaceFormat::setDefaultFormat(format);
+}
 
 CarView::CarView(const LauncherPlatform& platform, QWidget* parent)
     : QOpenGLWidget(parent), secondsSinceMidnight_(platform.secondsSinceMidnight) {

@@ -27,6 +27,10 @@ class QLabel;
 
 namespace dravo::launcher {
 
+// The GL the preview draws with (a compatibility context for the fixed-function
+// pipeline). Call before the QApplication is made.
+void UseFixedFunctionGl();
+
 class CarView : public QOpenGLWidget {
   Q_OBJECT
 

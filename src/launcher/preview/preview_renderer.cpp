@@ -8,24 +8,18 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "shared/attempt.h"
 #include "shared/mesh_scramble.h"
 #include "shared/settings_line.h"
 
 namespace dravo::launcher {
 
+using shared::Attempt;
+
 namespace fs = std::filesystem;
 using gfx::TransformKind;
 
 namespace {
-
-// Runs one step; a failing step is skipped.
-template <class Step>
-void Attempt(Step&& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
 
 // The camera circles at this distance from the car's centre.
 constexpr float CameraDistance = 5.0f;
@@ -49,14 +43,7 @@ void ApplyFixedStates(PreviewRenderer& r) {
 
   // The second stage adds the reflection map, its uv's taken from the
   // camera-space reflection vector; it is switched on only for the body.
-  gfx::TextureStage stage1;
-  stage1.linearFilters = true;
-  stage1.colourOp = gfx::TextureOp::Disable;
-  stage1.colourArg1 = gfx::TextureArg::Texture;
-  stage1.colourArg2 = gfx::TextureArg::Current;
-  stage1.textureTransform2D = true;
-  stage1.texGenReflection = true;
-  d.SetTextureStage(1, stage1);
+  d.SetTextureStage(1, gfx::ReflectionStage());
 
   d.SetAlphaRef(0, gfx::Compare::Greater);  // the alpha test itself stays off
   d.SetAmbient(PreviewAmbient);

@@ -1,4 +1,5 @@
 #include "race/core/race_main.h"
+#include "shared/attempt.h"
 
 #include <stdexcept>
 
@@ -15,16 +16,10 @@
 
 namespace dravo::race {
 
-namespace {
+// Each shutdown step is tried; a failure must not stop the steps after it.
+using shared::Attempt;
 
-// Runs one shutdown step; its failure must not stop the steps after it.
-template <class Step>
-void Attempt(Step&& step) {
-  try {
-    step();
-  } catch (...) {
-  }
-}
+namespace {
 
 // Lets pending window messages run.
 void Pump(Race& race) { race.platform.window->PumpMessages(); }

@@ -139,14 +139,7 @@ void ApplyFixedStates(Race& race) {
   stage0.colourArg2 = gfx::TextureArg::Texture;
   device.SetTextureStage(0, stage0);
 
-  gfx::TextureStage stage1;
-  stage1.linearFilters = true;
-  stage1.colourOp = gfx::TextureOp::Disable;
-  stage1.colourArg1 = gfx::TextureArg::Texture;
-  stage1.colourArg2 = gfx::TextureArg::Current;
-  stage1.textureTransform2D = true;
-  stage1.texGenReflection = true;
-  device.SetTextureStage(1, stage1);
+  device.SetTextureStage(1, gfx::ReflectionStage());
 
   device.SetAlphaRef(127, gfx::Compare::Greater);
   device.SetTransform(gfx::TransformKind::Projection, g.Projection);

@@ -2,6 +2,7 @@
 // rumble) whose loudness and pitch follow the car every frame, and one-shot
 // event sounds. Every volume goes through the player's loudness scale k.
 #include "race/sound/race_sound.h"
+#include "shared/attempt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,8 @@
 #include "race/dashboard/panel.h"
 
 namespace dravo::race {
+
+using shared::Attempt;
 
 namespace {
 
@@ -32,14 +35,6 @@ std::unique_ptr<sound::Buffer> Load(Race& race, const std::string& relative) {
   auto buffer = race.sound.device->LoadWav(*path);
   if (!buffer) throw std::runtime_error("cannot load " + path->string());
   return buffer;
-}
-
-template <class F>
-void Attempt(F&& step) {
-  try {
-    step();
-  } catch (...) {
-  }
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ struct Menu {
       : app(tracks) {
     state.progressLevel = static_cast<int16_t>(level);
     SaveSettings(state, app.folder);
-    auto device = std::make_unique<testing::CountingSoundDevice>(&plays);
-    sounds.Init(std::move(device), app.folder);
+    sounds.Init(std::make_unique<testing::CountingDevice>(), app.folder);
     MenuHost host;
     host.showCar = [this](int car, const fs::path& base, bool locked) {
       shownCar = car;
@@ -49,8 +48,9 @@ struct Menu {
 
   LauncherFolder app;
   LauncherState state;
-  std::map<std::string, int> plays;
   MenuSounds sounds;
+  int clicks() const { return sounds.click() ? static_cast<testing::CountingBuffer*>(sounds.click())->plays : 0; }
+  int moves() const { return sounds.move() ? static_cast<testing::CountingBuffer*>(sounds.move())->plays : 0; }
   std::unique_ptr<MainMenu> menu;
   int shownCar = -1;
   fs::path meshBase;
@@ -72,7 +72,7 @@ TEST(MainMenu, LoadsWithTheFirstTrackAndCarAndTheirRecord) {
   EXPECT_EQ(m.view().labRecName, "by " + record->name);
   EXPECT_TRUE(m.menu->menuLoaded());
   EXPECT_EQ(m.view().focusedTile, -1);
-  EXPECT_TRUE(m.plays.empty()) << "loading makes no sound";
+  EXPECT_EQ(m.clicks() + m.moves(), 0) << "loading makes no sound";
 }
 
 TEST(MainMenu, LocksFollowTheProgressLevel) {
@@ -151,9 +151,9 @@ TEST(MainMenu, HoveringTheHighlightedTilePlaysNoSecondSound) {
   m.menu->TileHovered(3);
   m.menu->TileHovered(3);
   m.menu->TileHovered(3);
-  EXPECT_EQ(m.plays["Move.wav"], 1);
+  EXPECT_EQ(m.moves(), 1);
   m.menu->TileHovered(4);
-  EXPECT_EQ(m.plays["Move.wav"], 2);
+  EXPECT_EQ(m.moves(), 2);
   EXPECT_EQ(m.view().labMsg[0], "Are you sure?");
   EXPECT_EQ(m.view().labMsg[1], "");
 }
@@ -180,7 +180,7 @@ TEST(MainMenu, ArrowsWrapRoundTheCarsAndTheTracks) {
   EXPECT_EQ(m.view().labTrack, "summer day");
   m.menu->TileClicked(6);
   EXPECT_EQ(m.view().labTrack, "alpine");
-  EXPECT_EQ(m.plays["Click.wav"], 4);
+  EXPECT_EQ(m.clicks(), 4);
 }
 
 TEST(MainMenu, TheTaskAtLevelTwoIsSpiderOnSummerDayForFourLaps) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "launcher/launcher.h"
+#include "launcher/support/counting_sound.h"
 #include "launcher/shell/dialogs.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -34,38 +35,6 @@ class RecordingStarter final : public platform::ProcessStarter {
   }
   std::vector<Call> calls;
   bool succeed = true;
-};
-
-// Sounds that play nothing but count every Play, by file name.
-class CountingSoundDevice final : public sound::Device {
- public:
-  explicit CountingSoundDevice(std::map<std::string, int>* plays) : plays_(plays) {}
-  std::unique_ptr<sound::Buffer> LoadWav(const std::filesystem::path& file) override {
-    return std::make_unique<CountingBuffer>(plays_, file.filename().string());
-  }
-
- private:
-  class CountingBuffer final : public sound::Buffer {
-   public:
-    CountingBuffer(std::map<std::string, int>* plays, std::string name) : plays_(plays), name_(std::move(name)) {}
-    void SetVolume(int v) override { volume_ = v; }
-    void SetFrequency(int) override {}
-    void SetPan(int) override {}
-    void Play(bool) override { ++(*plays_)[name_]; }
-    void Stop() override {}
-    bool IsPlaying() override { return false; }
-    int Volume() const override { return volume_; }
-    int Frequency() const override { return 22050; }
-    int FileFrequency() const override { return 22050; }
-    int Pan() const override { return 0; }
-    bool Looping() const override { return false; }
-
-   private:
-    std::map<std::string, int>* plays_;
-    std::string name_;
-    int volume_ = 0;
-  };
-  std::map<std::string, int>* plays_;
 };
 
 class LauncherFolder {
