@@ -21,6 +21,8 @@ struct TestRace {
   platform::ScriptedKeyboard keys;
   platform::ManualClock clock{256 * CountsPerTick, 0};
   Race race;
+  ContactInput at;           // where StandAt put the car, for the contact tests
+  TickForces lastForces;     // what the last Step applied
 
   explicit TestRace(int16_t carType = 1, bool autoGear = false) {
     race.platform.keyboard = &keys;
@@ -61,11 +63,13 @@ struct TestRace {
     PhysicsFrame(race);
   }
 
+  void Step() { lastForces = PhysicsStep(race); }
+
   // Puts the reference point into cell (x, z) at the given fractions, as a tick would.
   void StandAt(int x, int z, float fx = 0.5f, float fz = 0.5f) {
     race.car.PosX = (static_cast<float>(x) + fx - 32.0f) * 2.0f;
     race.car.PosZ = (static_cast<float>(z) + fz - 32.0f) * 2.0f;
-    auto& st = race.physics.Step;
+    auto& st = at.Spot;
     st.cx = static_cast<float>(x) + fx;
     st.cz = static_cast<float>(z) + fz;
     st.CellX = x;

@@ -104,12 +104,12 @@ TEST(Checkpoints, CountOnceEachInAnyOrder) {
   t.Init();
   auto& list = t.race.track.checkpoints;
   t.StandAt(20, 30);
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(SurfaceProbe(t.race));
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(SurfaceProbe(t.race, t.at.Spot));
   EXPECT_EQ(list.ChecksLeft, 1);
   EXPECT_EQ(list.items[1].Active, 0);
   EXPECT_EQ(list.items[0].Active, True16);
   t.StandAt(10, 10);
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   EXPECT_EQ(list.ChecksLeft, 0);
   EXPECT_EQ(t.race.physics.Events.CheckpointSounds, 2);
 }
@@ -122,23 +122,23 @@ TEST(FinishLine, IgnoredWhileACheckpointRemains) {
   t.Init();
   t.race.clock.LapTime = 777;
   t.StandAt(10, 10);
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   t.StandAt(15, 15);
-  EXPECT_TRUE(SurfaceProbe(t.race));
+  EXPECT_TRUE(SurfaceProbe(t.race, t.at.Spot));
   EXPECT_EQ(t.race.clock.LapsLeft, 3);
   EXPECT_EQ(t.race.clock.LapTime, 777);
   EXPECT_EQ(t.race.physics.Events.LapSounds, 0);
   t.StandAt(20, 30);
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   t.StandAt(15, 15);
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   EXPECT_EQ(t.race.clock.LapsLeft, 2);
   EXPECT_EQ(t.race.clock.LapTime, 0);
   EXPECT_EQ(t.race.clock.BestLapTime, 777);
   EXPECT_EQ(t.race.track.checkpoints.ChecksLeft, 2);
   for (const auto& cp : t.race.track.checkpoints.items) EXPECT_EQ(cp.Active, True16);
   // Standing on the line afterwards does nothing more.
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   EXPECT_EQ(t.race.clock.LapsLeft, 2);
 }
 
@@ -168,7 +168,7 @@ TEST(FinishLine, RecordsOnlyWhenStrictlyFasterAndReplacesThemOnlyInPractice) {
     t.race.track.checkpoints.ChecksLeft = 0;
     t.race.track.checkpoints.items[0].Active = 0;
     t.StandAt(15, 15);
-    SurfaceProbe(t.race);
+    SurfaceProbe(t.race, t.at.Spot);
     EXPECT_EQ(t.race.settings.Record, c.expRecord) << c.lapsLeft << " " << c.lap;
     EXPECT_EQ(t.race.physics.Events.RecordSounds, c.expRecordSounds) << c.lapsLeft << " " << c.lap;
     EXPECT_EQ(t.race.clock.BestLapTime, c.expBest) << c.lapsLeft << " " << c.lap;
