@@ -176,7 +176,7 @@ void ShowTime(Race& race) {
   } else {
     SetRect(q, -0.09f, 0.0f, -0.72f, -0.62f);
   }
-  if (c.TimingStarted == 0) return;  // before the race the digits keep their picture
+  if (!c.TimingStarted) return;  // before the race the digits keep their picture
   PutGlyph(race, slot::TimeMinutes, s / 60);
   q.X1 += 0.12f;
   q.X2 += 0.12f;

@@ -70,15 +70,15 @@ void Pedals(Race& race) {
   else
     car.Throttle = std::max(car.Throttle - r, tuning::IdleThrottle);
 
-  car.BrakeLights = 0;
+  car.BrakeLights = false;
   if (KeyIsDown(race, race.settings.KeyHandBreak)) {
     car.Brake = 1;
-    car.BrakeLights = True16;
+    car.BrakeLights = true;
     return;
   }
   if (KeyIsDown(race, race.settings.KeyBreak)) {
     ph.BrakeAccumulator = std::min(ph.BrakeAccumulator + r, tuning::MaxFootBrake);
-    car.BrakeLights = True16;
+    car.BrakeLights = true;
   } else {
     ph.BrakeAccumulator = std::max(ph.BrakeAccumulator - 2 * r, 0.0f);
   }
@@ -402,7 +402,7 @@ void PhysicsFrame(Race& race) {
   auto& ph = race.physics;
   auto& clock = race.clock;
 
-  if (KeyIsDown(race, vk::Escape)) clock.RaceRunning = 0;
+  if (KeyIsDown(race, vk::Escape)) clock.RaceRunning = false;
 
   if (KeyIsDown(race, settings.KeyCameraPos)) {
     if (ph.CameraLatch) {
@@ -428,7 +428,7 @@ void PhysicsFrame(Race& race) {
   for (int32_t i = 0; i < clock.Ticks; ++i) PhysicsStep(race);
 
   if (car.Gear != 0 && !clock.TimingStarted) {
-    clock.TimingStarted = True16;
+    clock.TimingStarted = true;
     clock.LapTime = 0;
     clock.TotalTime = 0;
   }
@@ -452,8 +452,8 @@ TickForces PhysicsStep(Race& race) {
   const Turns turns = TurnsAtTickStart(car, race.camera);
 
   const float drive = EngineFromWheels(car, p, v);
-  car.OnTarmac = SurfaceProbe(race, spot) ? True16 : 0;
-  const bool tarmac = car.OnTarmac != 0;
+  car.OnTarmac = SurfaceProbe(race, spot);
+  const bool tarmac = car.OnTarmac;
 
   TickForces f;
   f.Lon = EnginePull(car, v, drive);

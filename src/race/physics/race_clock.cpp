@@ -73,7 +73,7 @@ void FinishLineRule(Race& race) {
     RecordSound(race);
   }
   clock.LapsLeft = static_cast<int16_t>(clock.LapsLeft - 1);
-  if (clock.LapsLeft == 0) clock.RaceRunning = 0;
+  if (clock.LapsLeft == 0) clock.RaceRunning = false;
 
   clock.LapTime = 0;
   list.ChecksLeft = list.CheckCount;

@@ -121,7 +121,7 @@ TEST(Panel, TimeShowsMinutesTensAndSecondsOfRaceOrLapTime) {
   };
   for (const auto& c : cases) {
     Race race = MakeRace(c.compact);
-    race.clock.TimingStarted = True16;
+    race.clock.TimingStarted = true;
     race.clock.LapsLeft = c.lapsLeft;
     race.clock.LapTime = c.lapTime;
     race.clock.TotalTime = c.totalTime;
@@ -146,7 +146,7 @@ TEST(Panel, TimeWritesOnlyWhenTheSecondChangesAndKeepsDigitsBeforeTheRace) {
   EXPECT_EQ(race.clock.FrameCount, 0);
   EXPECT_EQ(race.panel.LastSeconds, 3);
 
-  race.clock.TimingStarted = True16;
+  race.clock.TimingStarted = true;
   const auto writes = race.panel.QuadWrites;
   race.clock.TotalTime = 3 * 256 + 200;  // same second
   ShowTime(race);
@@ -270,7 +270,7 @@ TEST(Panel, WritesReachTheDeviceBuffersAndTheNeedleTurnsAboutItsPivot) {
   race.graphics.HudTextBuffer = rec->CreateVertexBuffer(std::vector<gfx::WorldVertex>(114));
   race.graphics.AnalogBuffer = rec->CreateVertexBuffer(std::vector<gfx::WorldVertex>(9));
   PanelInit(race);
-  race.clock.TimingStarted = True16;
+  race.clock.TimingStarted = true;
   race.clock.TotalTime = 100 * 256;
   ShowTime(race);
   ShowGear(race, 11);

@@ -177,11 +177,11 @@ TEST(SurfaceSounds, ScreechOnTarmacRumbleOffTheRoad) {
   struct Case {
     uint8_t code;
     int16_t skid, ground;  // after one step at rest from 0, 0
-    int16_t onTarmac;
+    bool onTarmac;
   };
   // Idling at rest the tyres hold (Traction 1); off the road the rumble term is
   // -0.1 / (0 + 0 + 0.0001) = -1000.
-  const Case cases[] = {{cell::Road, -1000, -1000, True16}, {cell::Grass, -1000, -1000, 0}};
+  const Case cases[] = {{cell::Road, -1000, -1000, true}, {cell::Grass, -1000, -1000, false}};
   for (const Case& c : cases) {
     TestRace t;
     t.SetCell(32, 32, c.code);

@@ -34,7 +34,7 @@ struct TestRace {
     s.Sens = 0.002f;
     s.LapCount = 3;
     race.clock.LapsLeft = 3;
-    race.clock.RaceRunning = True16;
+    race.clock.RaceRunning = true;
     race.physics.FixedSeed = 12345;
     OpenField();
   }
@@ -87,8 +87,8 @@ inline std::vector<uint32_t> Bits(const CarState& c) {
                   c.WheelSpinFront, c.WheelSpinRear})
     b.push_back(std::bit_cast<uint32_t>(f));
   b.push_back(static_cast<uint16_t>(c.Gear));
-  b.push_back(static_cast<uint16_t>(c.OnTarmac));
-  b.push_back(static_cast<uint16_t>(c.BrakeLights));
+  b.push_back(c.OnTarmac ? 1u : 0u);
+  b.push_back(c.BrakeLights ? 1u : 0u);
   return b;
 }
 

@@ -147,14 +147,15 @@ TEST(FinishLine, RecordsOnlyWhenStrictlyFasterAndReplacesThemOnlyInPractice) {
     int16_t lapsLeft;
     int32_t lap, record, best;
     int32_t expRecord, expRecordSounds, expBest;
-    int16_t expLapsLeft, expRunning;
+    int16_t expLapsLeft;
+    bool expRunning;
   };
   const Case cases[] = {
-      {3, 1000, 2000, kTimeCap, 2000, 1, 1000, 2, True16},   // race: sound, record kept
-      {-1, 1000, 2000, kTimeCap, 1000, 1, 1000, -2, True16},  // practice: new record
-      {-1, 2000, 2000, 2000, 2000, 0, 2000, -2, True16},     // equal is no record
-      {1, 1500, 1000, 1500, 1000, 0, 1500, 0, 0},            // last lap ends the race
-      {0, 1000, 2000, kTimeCap, 2000, 1, 1000, -1, True16},   // no lap count: on to practice
+      {3, 1000, 2000, kTimeCap, 2000, 1, 1000, 2, true},   // race: sound, record kept
+      {-1, 1000, 2000, kTimeCap, 1000, 1, 1000, -2, true},  // practice: new record
+      {-1, 2000, 2000, 2000, 2000, 0, 2000, -2, true},     // equal is no record
+      {1, 1500, 1000, 1500, 1000, 0, 1500, 0, false},            // last lap ends the race
+      {0, 1000, 2000, kTimeCap, 2000, 1, 1000, -1, true},   // no lap count: on to practice
   };
   for (const Case& c : cases) {
     TestRace t;
