@@ -43,8 +43,7 @@ Race MakeRace(bool compact) {
 
 TEST(Panel, QuadHasTheSixVerticesInDrawingOrderAtDepthOne) {
   Race race = MakeRace(false);
-  race.panel.Current = {-0.5f, 0.5f, -0.25f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0x123456};
-  WriteQuad(race, 7);
+  WriteQuad(race, 7, {-0.5f, 0.5f, -0.25f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0x123456});
   const auto* v = race.panel.TextQuads.data() + 42;
   const float expected[6][4] = {{0.5f, -0.25f, 0.2f, 0.4f}, {-0.5f, -0.25f, 0.1f, 0.4f},
                                 {-0.5f, 0.25f, 0.1f, 0.3f}, {0.5f, -0.25f, 0.2f, 0.4f},
