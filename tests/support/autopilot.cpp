@@ -661,7 +661,7 @@ Result DriveLaps(Race& race, int16_t carType, const Options& options) {
   s.Record = kTimeCap;
   race.clock = RaceClock{};
   race.clock.LapsLeft = s.LapCount;
-  race.clock.RaceRunning = True16;
+  race.clock.RaceRunning = true;
   race.physics.FixedSeed = options.seed;
 
   try {

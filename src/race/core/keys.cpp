@@ -2,8 +2,8 @@
 
 namespace dravo::race {
 
-int16_t KeyIsDown(Race& race, uint8_t code) {
-  return race.platform.keyboard && race.platform.keyboard->IsDown(code) ? True16 : int16_t{0};
+bool KeyIsDown(Race& race, uint8_t code) {
+  return race.platform.keyboard && race.platform.keyboard->IsDown(code);
 }
 
 }  // namespace dravo::race

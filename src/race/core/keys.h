@@ -9,7 +9,7 @@ namespace vk {
 constexpr uint8_t Escape = 27, Y = 89, N = 78;
 }
 
-// True (-1) while the key is held at the moment of the call.
-int16_t KeyIsDown(Race& race, uint8_t code);
+// True while the key is held at the moment of the call.
+bool KeyIsDown(Race& race, uint8_t code);
 
 }  // namespace dravo::race

@@ -46,14 +46,14 @@ void RaceLoop(Race& race) {
     PhysicsFrame(race);
     RenderFrame(race);
     ++clock.FrameCount;
-    if (clock.RaceRunning != 0) {
+    if (clock.RaceRunning) {
       Pump(race);
       continue;
     }
     if (clock.LapsLeft == 0) return;
     if (AskQuit(race)) return;
     ShowFrameRate(race);
-    clock.RaceRunning = True16;
+    clock.RaceRunning = true;
     Pump(race);
   }
 }
@@ -121,13 +121,13 @@ int RaceMain(Race& race) {
       LoadCar(race);
       SetRaceStage(race, stage::Sound);
       SoundInit(race);
-      race.clock.RaceRunning = True16;
+      race.clock.RaceRunning = true;
       SoundStart(race);
       race.platform.window->ShowCursor(false);
       SetRaceStage(race, stage::Racing);
-      race.clock.TimingStarted = True16;
+      race.clock.TimingStarted = true;
       ShowTime(race);
-      race.clock.TimingStarted = 0;
+      race.clock.TimingStarted = false;
 
       RaceLoop(race);
       SetRaceStage(race, stage::Finished);

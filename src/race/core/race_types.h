@@ -22,7 +22,9 @@ constexpr int16_t Settings = 1, Direct3D = 2, TrackAndWorld = 3, Physics = 4, Ca
                   Sound = 6, CorruptTrack = 7, Racing = 99, Finished = 0;
 }
 
-constexpr int16_t True16 = -1;  // 16-bit booleans: -1 true, 0 false
+// Truth values are plain bool inside the program. Checkpoint::Active still keeps
+// the 16-bit form (-1 true, 0 false) until the track builder sets it as a bool.
+constexpr int16_t True16 = -1;
 
 // The values of race.ini's settings form, typed as the race keeps them.
 struct RaceSettings {
@@ -129,10 +131,10 @@ struct CarState {
   float Clutch = 0;
   int16_t Gear = 0;
   float EngineSpeed = 0;
-  int16_t OnTarmac = 0;
+  bool OnTarmac = false;
   float Roll = 0, Pitch = 0;
   float WheelSpinFront = 0, WheelSpinRear = 0;
-  int16_t BrakeLights = 0;
+  bool BrakeLights = false;
 };
 constexpr float CarHalfWidth = 0.2f;
 constexpr float CarHalfLength = 0.4f;
@@ -147,8 +149,8 @@ struct RaceClock {
   int32_t LapTime = 0;
   int32_t TotalTime = 0;
   int32_t BestLapTime = kTimeCap;
-  int16_t TimingStarted = 0;
-  int16_t RaceRunning = 0;
+  bool TimingStarted = false;
+  bool RaceRunning = false;
   int16_t LapsLeft = 0;
   int32_t FrameCount = 0;
 };

@@ -3,6 +3,7 @@
 // when the value it shows has changed.
 #include "race/dashboard/panel.h"
 
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -20,34 +21,87 @@ constexpr int Gear = 0, TimeMinutes = 1, TimeColon = 2, TimeTens = 3, TimeSecond
 constexpr uint32_t TimeColour = 0xAAAA44, GearColour = 0x25DD22, SpeedColour = 0x254422,
                    FrameColour = 0x6666FF, QuitColour = 0xFF7766, DialColour = 0xFFFFFF;
 
+struct PanelRect {
+  float X1, X2, Y1, Y2;
+};
+struct TextureRect {
+  float U1, U2, VTop, VBottom;
+};
+
+// Where each slot sits on the full panel (with the dial) and on the compact
+// one, and its colour.
+struct SlotPlace {
+  PanelRect Full, Compact;
+  uint32_t Colour;
+};
+constexpr SlotPlace Same(PanelRect r, uint32_t colour) { return {r, r, colour}; }
+constexpr PanelRect Right(PanelRect r, float dx) { return {r.X1 + dx, r.X2 + dx, r.Y1, r.Y2}; }
+
+// The race time's digits: minutes, then tens 0.12 and seconds 0.09 further right.
+constexpr PanelRect FullMinutes{-0.09f, 0.0f, -0.72f, -0.62f};
+constexpr PanelRect CompactMinutes{-0.8f, -0.71f, -0.72f, -0.62f};
+constexpr PanelRect FullTens = Right(FullMinutes, 0.12f), CompactTens = Right(CompactMinutes, 0.12f);
+
+constexpr std::array<SlotPlace, PanelState::SlotCount> SlotPlaces{{
+    /* Gear */ {{-0.39f, -0.30f, -0.72f, -0.60f}, {-0.98f, -0.86f, -0.72f, -0.60f}, GearColour},
+    /* TimeMinutes */ {FullMinutes, CompactMinutes, TimeColour},
+    /* TimeColon */ {{0.0f, 0.025f, -0.72f, -0.695f}, {-0.71f, -0.685f, -0.72f, -0.695f}, TimeColour},
+    /* TimeTens */ {FullTens, CompactTens, TimeColour},
+    /* TimeSeconds */ {Right(FullTens, 0.09f), Right(CompactTens, 0.09f), TimeColour},
+    /* TargetMinutes */ Same({0.52f, 0.61f, -0.72f, -0.62f}, TimeColour),
+    /* TargetColon */ Same({0.61f, 0.635f, -0.72f, -0.695f}, TimeColour),
+    /* TargetTens */ Same({0.64f, 0.73f, -0.72f, -0.62f}, TimeColour),
+    /* TargetSeconds */ Same({0.73f, 0.82f, -0.72f, -0.62f}, TimeColour),
+    /* EngineBar (compact only; grows to the right) */ Same({-0.45f, -0.45f, -0.72f, -0.66f}, GearColour),
+    /* FrameHundreds */ Same({0.835f, 0.88f, -0.72f, -0.665f}, FrameColour),
+    /* FrameTens */ Same({0.885f, 0.93f, -0.72f, -0.665f}, FrameColour),
+    /* FrameUnits */ Same({0.935f, 0.98f, -0.72f, -0.665f}, FrameColour),
+    /* TimeLabel */ {{-0.045f, 0.155f, -0.61f, -0.58f}, {-0.755f, -0.555f, -0.61f, -0.58f}, TimeColour},
+    /* TargetLabel */ Same({0.54f, 0.8f, -0.61f, -0.58f}, TimeColour),
+    /* FrameLabel */ Same({0.84f, 0.968f, -0.66f, -0.63f}, FrameColour),
+    /* SpeedHundreds */ Same({-0.67f, -0.61f, -0.63f, -0.55f}, SpeedColour),
+    /* SpeedTens */ Same({-0.60f, -0.54f, -0.63f, -0.55f}, SpeedColour),
+    /* SpeedUnits */ Same({-0.53f, -0.47f, -0.63f, -0.55f}, SpeedColour),
+}};
+
+// Cut-outs of Font.png besides the glyphs.
+constexpr TextureRect TimeLabelTexture{0.0f, 0.34f, 0.54f, 0.69f};
+constexpr TextureRect TargetLabelTexture{0.5f, 0.96f, 0.54f, 0.69f};
+constexpr TextureRect FrameLabelTexture{0.0f, 0.18f, 0.81f, 0.94f};
+constexpr TextureRect QuitTexture{0.25f, 0.8f, 0.79f, 0.98f};
+// The quit question covers the screen centre.
+constexpr PanelRect QuitRect{-0.3f, 0.3f, -0.06f, 0.06f};
+// Before anything is shown every slot holds a blank dot at the centre.
+constexpr PanelRect UnusedRect{0.0f, 0.01f, 0.0f, 0.01f};
+
 bool Compact(const Race& race) { return race.settings.SetupPanel; }
 
 int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
-void SetRect(PanelQuad& q, float x1, float x2, float y1, float y2) {
-  q.X1 = x1;
-  q.X2 = x2;
-  q.Y1 = y1;
-  q.Y2 = y2;
-}
-void SetTexture(PanelQuad& q, float u1, float u2, float vTop, float vBottom) {
-  q.U1 = u1;
-  q.U2 = u2;
-  q.VTop = vTop;
-  q.VBottom = vBottom;
+PanelRect PlaceOf(const Race& race, int slotIndex) {
+  const SlotPlace& p = SlotPlaces[static_cast<size_t>(slotIndex)];
+  return Compact(race) ? p.Compact : p.Full;
 }
 
-void SetGlyphTexture(PanelQuad& q, int value) {
+PanelQuad Quad(PanelRect r, TextureRect t, uint32_t colour) {
+  return {r.X1, r.X2, r.Y1, r.Y2, t.U1, t.U2, t.VTop, t.VBottom, colour};
+}
+
+TextureRect GlyphTexture(int value) {
   if (value >= 0 && value <= 9) {
     const float u = 0.1017f * static_cast<float>(value);
-    SetTexture(q, u, u + 0.085f, 0.01f, 0.23f);
-  } else if (value == glyph::Colon) {
-    SetTexture(q, 0.013f, 0.04f, 0.42f, 0.47f);
-  } else if (value == glyph::Reverse) {
-    SetTexture(q, 0.06f, 0.17f, 0.27f, 0.47f);
-  } else {
-    SetTexture(q, 0.0f, 0.01f, 0.25f, 0.26f);
+    return {u, u + 0.085f, 0.01f, 0.23f};
   }
+  if (value == glyph::Colon) return {0.013f, 0.04f, 0.42f, 0.47f};
+  if (value == glyph::Reverse) return {0.06f, 0.17f, 0.27f, 0.47f};
+  return {0.0f, 0.01f, 0.25f, 0.26f};
+}
+
+// A slot showing one of its cut-outs at its own place.
+void PutLabel(Race& race, int slotIndex, TextureRect t) {
+  if (slotIndex < 0 || slotIndex >= PanelState::SlotCount) return;
+  WriteQuad(race, slotIndex,
+            Quad(PlaceOf(race, slotIndex), t, SlotPlaces[static_cast<size_t>(slotIndex)].Colour));
 }
 
 gfx::WorldVertex PanelVertex(float x, float y, uint32_t colour, float u, float v) {
@@ -83,9 +137,8 @@ void BuildDial(Race& race) {
 
 }  // namespace
 
-void WriteQuad(Race& race, int slotIndex) {
+void WriteQuad(Race& race, int slotIndex, const PanelQuad& q) {
   if (slotIndex < 0 || slotIndex >= PanelState::SlotCount) return;
-  const PanelQuad& q = race.panel.Current;
   const int first = slotIndex * PanelState::VerticesPerQuad;
   gfx::WorldVertex* v = race.panel.TextQuads.data() + first;
   v[0] = PanelVertex(q.X2, q.Y1, q.Colour, q.U2, q.VBottom);
@@ -98,69 +151,28 @@ void WriteQuad(Race& race, int slotIndex) {
   UploadText(race, first, PanelState::VerticesPerQuad);
 }
 
-void PutGlyph(Race& race, int slotIndex, int value) {
-  SetGlyphTexture(race.panel.Current, value);
-  WriteQuad(race, slotIndex);
-}
+void PutGlyph(Race& race, int slotIndex, int value) { PutLabel(race, slotIndex, GlyphTexture(value)); }
 
 void PanelInit(Race& race) {
   PanelState& p = race.panel;
-  PanelQuad& q = p.Current;
-  const bool compact = Compact(race);
   p.LastSpeed = 1;
   race.physics.NeedleAngle = 0;
   p.LastSeconds = -1;
   p.QuitShown = false;
 
-  q.Colour = TimeColour;
-  SetRect(q, 0.0f, 0.01f, 0.0f, 0.01f);
-  for (int s = 0; s < PanelState::SlotCount; ++s) PutGlyph(race, s, glyph::Blank);
+  const PanelQuad unused = Quad(UnusedRect, GlyphTexture(glyph::Blank), TimeColour);
+  for (int s = 0; s < PanelState::SlotCount; ++s) WriteQuad(race, s, unused);
 
-  // Colons of the race time and the target time.
-  q.Y1 = -0.72f;
-  q.Y2 = -0.695f;
-  if (compact) {
-    q.X1 = -0.71f, q.X2 = -0.685f;
-  } else {
-    q.X1 = 0.0f, q.X2 = 0.025f;
-  }
   PutGlyph(race, slot::TimeColon, glyph::Colon);
-  q.X1 = 0.61f, q.X2 = 0.635f;
   PutGlyph(race, slot::TargetColon, glyph::Colon);
+  PutLabel(race, slot::TimeLabel, TimeLabelTexture);
+  PutLabel(race, slot::TargetLabel, TargetLabelTexture);
+  PutLabel(race, slot::FrameLabel, FrameLabelTexture);
 
-  // Labels above the race time and the target time.
-  q.Y1 = -0.61f;
-  q.Y2 = -0.58f;
-  if (compact) {
-    q.X1 = -0.755f, q.X2 = -0.555f;
-  } else {
-    q.X1 = -0.045f, q.X2 = 0.155f;
-  }
-  SetTexture(q, 0.0f, 0.34f, 0.54f, 0.69f);
-  WriteQuad(race, slot::TimeLabel);
-  SetRect(q, 0.54f, 0.8f, -0.61f, -0.58f);
-  SetTexture(q, 0.5f, 0.96f, 0.54f, 0.69f);
-  WriteQuad(race, slot::TargetLabel);
-
-  // Frame-rate label.
-  q.Colour = FrameColour;
-  SetRect(q, 0.84f, 0.968f, -0.66f, -0.63f);
-  SetTexture(q, 0.0f, 0.18f, 0.81f, 0.94f);
-  WriteQuad(race, slot::FrameLabel);
-
-  if (!compact) BuildDial(race);
+  if (!Compact(race)) BuildDial(race);
 }
 
-void ShowGear(Race& race, int gear) {
-  PanelQuad& q = race.panel.Current;
-  q.Colour = GearColour;
-  if (Compact(race)) {
-    SetRect(q, -0.98f, -0.86f, -0.72f, -0.60f);
-  } else {
-    SetRect(q, -0.39f, -0.30f, -0.72f, -0.60f);
-  }
-  PutGlyph(race, slot::Gear, gear);
-}
+void ShowGear(Race& race, int gear) { PutGlyph(race, slot::Gear, gear); }
 
 void ShowTime(Race& race) {
   const RaceClock& c = race.clock;
@@ -168,21 +180,9 @@ void ShowTime(Race& race) {
   if (s == race.panel.LastSeconds) return;
   ShowFrameRate(race);
   race.panel.LastSeconds = s;
-  // Keyboard focus: the race's one window keeps it for the whole race.
-  PanelQuad& q = race.panel.Current;
-  q.Colour = TimeColour;
-  if (Compact(race)) {
-    SetRect(q, -0.8f, -0.71f, -0.72f, -0.62f);
-  } else {
-    SetRect(q, -0.09f, 0.0f, -0.72f, -0.62f);
-  }
-  if (c.TimingStarted == 0) return;  // before the race the digits keep their picture
+  if (!c.TimingStarted) return;  // before the race the digits keep their picture
   PutGlyph(race, slot::TimeMinutes, s / 60);
-  q.X1 += 0.12f;
-  q.X2 += 0.12f;
   PutGlyph(race, slot::TimeTens, (s % 60) / 10);
-  q.X1 += 0.09f;
-  q.X2 += 0.09f;
   PutGlyph(race, slot::TimeSeconds, s % 10);
 }
 
@@ -190,29 +190,15 @@ void ShowTarget(Race& race) {
   const int32_t target =
       race.track.checkpoints.ChecksLeft >= 1 ? race.settings.ControlTime : race.settings.Record;
   const int32_t t = target / 256;
-  PanelQuad& q = race.panel.Current;
-  q.Colour = TimeColour;
-  q.Y1 = -0.72f;
-  q.Y2 = -0.62f;
-  q.X1 = 0.52f, q.X2 = 0.61f;
   PutGlyph(race, slot::TargetMinutes, t / 60);
-  q.X1 = 0.64f, q.X2 = 0.73f;
   PutGlyph(race, slot::TargetTens, (t % 60) / 10);
-  q.X1 = 0.73f, q.X2 = 0.82f;
   PutGlyph(race, slot::TargetSeconds, t % 10);
 }
 
 void ShowFrameRate(Race& race) {
   const int32_t frames = race.clock.FrameCount;
-  PanelQuad& q = race.panel.Current;
-  q.Colour = FrameColour;
-  q.Y1 = -0.72f;
-  q.Y2 = -0.665f;
-  q.X1 = 0.835f, q.X2 = 0.88f;
   PutGlyph(race, slot::FrameHundreds, frames / 100);
-  q.X1 = 0.885f, q.X2 = 0.93f;
   PutGlyph(race, slot::FrameTens, (frames / 10) % 10);
-  q.X1 = 0.935f, q.X2 = 0.98f;
   PutGlyph(race, slot::FrameUnits, frames % 10);
   race.clock.FrameCount = 0;
   race.panel.QuitShown = false;
@@ -220,42 +206,34 @@ void ShowFrameRate(Race& race) {
 
 void ShowSpeed(Race& race) {
   PanelState& p = race.panel;
-  PanelQuad& q = p.Current;
   if (Compact(race)) {
     const int32_t n = Nearest(static_cast<double>(race.car.EngineSpeed) * 24.0 - 2.0);
     if (n == p.LastSpeed) return;
     p.LastSpeed = n;
-    q.Colour = GearColour;
     // The bar grows with the engine speed, revealing more of the texture strip.
-    SetRect(q, -0.45f, static_cast<float>(n) / 25.0f - 0.45f, -0.72f, -0.66f);
-    SetTexture(q, 0.25f, static_cast<float>(n) / 32.0f + 0.25f, 0.35f, 0.49f);
-    WriteQuad(race, slot::EngineBar);
+    PanelRect r = PlaceOf(race, slot::EngineBar);
+    r.X2 = static_cast<float>(n) / 25.0f + r.X1;
+    const TextureRect t{0.25f, static_cast<float>(n) / 32.0f + 0.25f, 0.35f, 0.49f};
+    WriteQuad(race, slot::EngineBar, Quad(r, t, SlotPlaces[slot::EngineBar].Colour));
     return;
   }
   const int32_t n = Nearest(static_cast<double>(race.car.Speed) * 3600.0);
   if (n == p.LastSpeed) return;
   p.LastSpeed = n;
-  q.Colour = SpeedColour;
-  q.Y1 = -0.63f;
-  q.Y2 = -0.55f;
-  q.X1 = -0.67f, q.X2 = -0.61f;
   PutGlyph(race, slot::SpeedHundreds, n / 100);
-  q.X1 = -0.60f, q.X2 = -0.54f;
   PutGlyph(race, slot::SpeedTens, (n % 100) / 10);
-  q.X1 = -0.53f, q.X2 = -0.47f;
   PutGlyph(race, slot::SpeedUnits, n % 10);
 }
 
 void ShowQuitQuestion(Race& race) {
   // Called every frame while the question is open; the quads only change once.
+  // The message takes the frame-rate slots: the first shows it, the other two
+  // are blanked where the message lies.
   if (race.panel.QuitShown) return;
-  PanelQuad& q = race.panel.Current;
-  q.Colour = QuitColour;
-  SetRect(q, -0.3f, 0.3f, -0.06f, 0.06f);
-  SetTexture(q, 0.25f, 0.8f, 0.79f, 0.98f);
-  WriteQuad(race, slot::FrameHundreds);
-  PutGlyph(race, slot::FrameTens, glyph::Blank);
-  PutGlyph(race, slot::FrameUnits, glyph::Blank);
+  WriteQuad(race, slot::FrameHundreds, Quad(QuitRect, QuitTexture, QuitColour));
+  const PanelQuad blank = Quad(QuitRect, GlyphTexture(glyph::Blank), QuitColour);
+  WriteQuad(race, slot::FrameTens, blank);
+  WriteQuad(race, slot::FrameUnits, blank);
   race.panel.QuitShown = true;
 }
 

@@ -17,10 +17,10 @@ void DrawNeedle(Race& race);
 namespace glyph {
 constexpr int Colon = 10, Reverse = 11, Blank = 32;
 }
-// Writes the current quad (race.panel.Current) into `slot` with the texture
-// rectangle of the glyph `value`.
+// Shows the glyph `value` in `slot`, at the slot's place on this panel kind
+// and in its colour.
 void PutGlyph(Race& race, int slot, int value);
-// Writes the current quad, with its own texture rectangle, into `slot`.
-void WriteQuad(Race& race, int slot);
+// Writes `quad` into `slot` (slots outside 0..18 are ignored).
+void WriteQuad(Race& race, int slot, const PanelQuad& quad);
 
 }  // namespace dravo::race

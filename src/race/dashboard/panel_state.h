@@ -7,7 +7,7 @@
 
 namespace dravo::race {
 
-// The rectangle, texture rectangle and colour the next quad is written with.
+// What one slot shows: rectangle, texture rectangle and colour.
 // Dashboard coordinates: (0, 0) at the screen centre, x right, y up; v grows
 // downward in the image.
 struct PanelQuad {
@@ -26,8 +26,6 @@ struct PanelState {
   // the device's buffers when they exist.
   std::array<gfx::WorldVertex, SlotCount * VerticesPerQuad> TextQuads{};
   std::array<gfx::WorldVertex, AnalogVertexCount> AnalogVertices{};
-
-  PanelQuad Current;
 
   int32_t LastSeconds = -1;  // last whole second the time display showed
   int32_t LastSpeed = 1;     // last speed (full panel) or engine value (compact panel)

@@ -20,30 +20,28 @@ bool Solid(const TrackGrid& grid, float x, float z) {
 }
 
 // Point obstacles (trees, wall-corner posts). True when one was hit.
-bool ObstacleTest(Race& race) {
-  PhysicsState& ph = race.physics;
-  StepValues& st = ph.Step;
+bool ObstacleTest(Race& race, const ContactInput& in, TickForces& f) {
   const float yawRate = race.car.YawRate;
   for (const Obstacle& o : race.track.obstacles) {
-    const float dx = o.X - st.cx;
-    const float dz = o.Z - st.cz;
+    const float dx = o.X - in.Spot.cx;
+    const float dz = o.Z - in.Spot.cz;
     if (!(std::fabs(dx) < BodyRadius && std::fabs(dz) < BodyRadius)) continue;
-    const float side = dx * st.cosH - dz * st.sinH;
-    const float ahead = dz * st.cosH + dx * st.sinH;
+    const float side = dx * in.cosH - dz * in.sinH;
+    const float ahead = dz * in.cosH + dx * in.sinH;
     if (!(std::fabs(ahead) < CarHalfLength && std::fabs(side) < CarHalfWidth)) continue;
     if (std::fabs(side) / CarHalfWidth > std::fabs(ahead) / CarHalfLength) {
-      const float closing = st.w - ahead * yawRate;
+      const float closing = in.w - ahead * yawRate;
       if (Sign(side) != Sign(closing)) {
-        st.YawAcc += ahead * closing / BodyRadius;
-        st.FLat -= 1.1f * closing;
+        f.YawAcc += ahead * closing / BodyRadius;
+        f.Lat -= 1.1f * closing;
         CrashTrigger(race, CrashLoudness(std::fabs(closing)));
         return true;
       }
     } else {
-      const float closing = st.v - side * yawRate;
+      const float closing = in.v - side * yawRate;
       if (Sign(ahead) == Sign(closing)) {
-        st.YawAcc += side * closing / BodyRadius;
-        st.FLon -= 1.1f * closing;
+        f.YawAcc += side * closing / BodyRadius;
+        f.Lon -= 1.1f * closing;
         CrashTrigger(race, CrashLoudness(std::fabs(closing)));
         return true;
       }
@@ -53,12 +51,12 @@ bool ObstacleTest(Race& race) {
 }
 
 // The car's corners against solid cells: a fifth of the speed into a wall comes back.
-void WallTest(Race& race) {
+void WallTest(Race& race, const ContactInput& in, TickForces& f) {
   CarState& car = race.car;
-  StepValues& st = race.physics.Step;
+  const GridSpot& st = in.Spot;
   const TrackGrid& grid = race.track.grid;
   const float L = CarHalfLength, W = CarHalfWidth;
-  const float s = st.sinH, c = st.cosH;
+  const float s = in.sinH, c = in.cosH;
   struct Corner {
     float x, z;
   };
@@ -84,46 +82,46 @@ void WallTest(Race& race) {
       if (solid(north)) {
         CrashTrigger(race, loudness);
         car.VelZ = -0.2f * car.VelZ;
-        st.YawAcc -= 0.4f * car.VelX;
+        f.YawAcc -= 0.4f * car.VelX;
       }
     } else if (solid(south)) {
       CrashTrigger(race, loudness);
       car.VelZ = -0.2f * car.VelZ;
-      st.YawAcc += 0.4f * car.VelX;
+      f.YawAcc += 0.4f * car.VelX;
     }
     if (car.VelX > 0) {
       if (solid(east)) {
         CrashTrigger(race, loudness);
         car.VelX = 0.2f * (-std::fabs(car.VelZ) - car.VelX);
-        st.YawAcc += 0.2f * car.VelZ;
+        f.YawAcc += 0.2f * car.VelZ;
       }
     } else if (solid(west)) {
       CrashTrigger(race, loudness);
       car.VelX = 0.2f * (std::fabs(car.VelZ) - car.VelX);
-      st.YawAcc -= 0.2f * car.VelZ;
+      f.YawAcc -= 0.2f * car.VelZ;
     }
   } else {
     if (car.VelX > 0) {
       if (solid(east)) {
         CrashTrigger(race, loudness);
         car.VelX = -0.2f * car.VelX;
-        st.YawAcc += 0.4f * car.VelZ;
+        f.YawAcc += 0.4f * car.VelZ;
       }
     } else if (solid(west)) {
       CrashTrigger(race, loudness);
       car.VelX = -0.2f * car.VelX;
-      st.YawAcc -= 0.4f * car.VelZ;
+      f.YawAcc -= 0.4f * car.VelZ;
     }
     if (car.VelZ > 0) {
       if (solid(north)) {
         CrashTrigger(race, loudness);
         car.VelZ = 0.2f * (-std::fabs(car.VelX) - car.VelZ);
-        st.YawAcc -= 0.2f * car.VelX;
+        f.YawAcc -= 0.2f * car.VelX;
       }
     } else if (solid(south)) {
       CrashTrigger(race, loudness);
       car.VelZ = 0.2f * (std::fabs(car.VelX) - car.VelZ);
-      st.YawAcc += 0.2f * car.VelX;
+      f.YawAcc += 0.2f * car.VelX;
     }
   }
 }
@@ -135,8 +133,7 @@ uint8_t CellCodeAt(const TrackGrid& grid, int32_t x, int32_t z) {
   return grid.At(z, x);
 }
 
-bool SurfaceProbe(Race& race) {
-  const StepValues& st = race.physics.Step;
+bool SurfaceProbe(Race& race, const GridSpot& st) {
   const uint8_t code = CellCodeAt(race.track.grid, st.CellX, st.CellZ);
   switch (code) {
     case cell::Grass:
@@ -144,7 +141,7 @@ bool SurfaceProbe(Race& race) {
     case cell::Road:
       return true;
     case cell::Checkpoint:
-      CheckpointRule(race);
+      CheckpointRule(race, st.CellX, st.CellZ);
       return true;
     case 4:
     case 5:
@@ -165,9 +162,9 @@ bool SurfaceProbe(Race& race) {
   }
 }
 
-void CollisionStep(Race& race) {
-  if (ObstacleTest(race)) return;
-  WallTest(race);
+TickForces CollisionStep(Race& race, const ContactInput& in, TickForces forces) {
+  if (!ObstacleTest(race, in, forces)) WallTest(race, in, forces);
+  return forces;
 }
 
 void CrashTrigger(Race& race, int16_t level) {

@@ -47,13 +47,13 @@ void Steering(Race& race) {
     if (car.Steer < -1)
       car.Steer = -1;
     else if (car.Steer > 0)
-      car.Steer -= 8 * s;
+      car.Steer -= tuning::CounterSteer * s;
   } else if (KeyIsDown(race, race.settings.KeyRight)) {
     car.Steer += s;
     if (car.Steer > 1)
       car.Steer = 1;
     else if (car.Steer < 0)
-      car.Steer += 8 * s;
+      car.Steer += tuning::CounterSteer * s;
   } else if (std::fabs(car.Steer) <= s) {
     car.Steer = 0;
   } else {
@@ -68,17 +68,17 @@ void Pedals(Race& race) {
   if (KeyIsDown(race, race.settings.KeyAcsel))
     car.Throttle = std::min(car.Throttle + r, 1.0f);
   else
-    car.Throttle = std::max(car.Throttle - r, 0.2f);
+    car.Throttle = std::max(car.Throttle - r, tuning::IdleThrottle);
 
-  car.BrakeLights = 0;
+  car.BrakeLights = false;
   if (KeyIsDown(race, race.settings.KeyHandBreak)) {
     car.Brake = 1;
-    car.BrakeLights = True16;
+    car.BrakeLights = true;
     return;
   }
   if (KeyIsDown(race, race.settings.KeyBreak)) {
-    ph.BrakeAccumulator = std::min(ph.BrakeAccumulator + r, 0.99f);
-    car.BrakeLights = True16;
+    ph.BrakeAccumulator = std::min(ph.BrakeAccumulator + r, tuning::MaxFootBrake);
+    car.BrakeLights = true;
   } else {
     ph.BrakeAccumulator = std::max(ph.BrakeAccumulator - 2 * r, 0.0f);
   }
@@ -96,7 +96,7 @@ void Gears(Race& race) {
   if (KeyIsDown(race, race.settings.KeyGearUp)) {
     if (ph.GearUpLatch && car.Gear < (automatic ? 1 : 5)) {
       if (!automatic) {
-        car.Throttle = car.Throttle / 1.5f;
+        car.Throttle = car.Throttle / tuning::ShiftThrottleCut;
         car.Clutch = 0;
       }
       car.Gear += 1;
@@ -108,7 +108,7 @@ void Gears(Race& race) {
       if (automatic) {
         car.Gear = car.Gear == 0 ? -1 : 0;
       } else {
-        car.Throttle = car.Throttle / 1.5f;
+        car.Throttle = car.Throttle / tuning::ShiftThrottleCut;
         car.Gear -= 1;
         car.Clutch = 0;
       }
@@ -122,6 +122,220 @@ void Gears(Race& race) {
     } else {
       CloseClutch(car, ph.ControlRate);
     }
+  }
+}
+
+// The steps of one tick, in the order PhysicsStep runs them. The order and the
+// grouping of every floating-point operation is part of how the car drives:
+// replays and records depend on the results to the bit.
+
+GridSpot LocateOnGrid(const CarState& car) {
+  GridSpot at;
+  at.cx = car.PosX / 2.0f + 32.0f;
+  at.cz = car.PosZ / 2.0f + 32.0f;
+  const float floorX = std::floor(at.cx), floorZ = std::floor(at.cz);
+  at.CellX = static_cast<int32_t>(std::clamp(floorX, -2.0f, 65.0f));
+  at.CellZ = static_cast<int32_t>(std::clamp(floorZ, -2.0f, 65.0f));
+  at.fx = at.cx - floorX;
+  at.fz = at.cz - floorZ;
+  return at;
+}
+
+// Direction of travel, (-Pi, Pi], 0 along +z.
+float TravelAngle(float velX, float velZ) {
+  if (velZ > tuning::MinVelZ) return std::atan(velX / velZ);
+  if (velZ < -tuning::MinVelZ) {
+    float a = std::atan(velX / velZ) + Pi;
+    if (a > Pi) a -= TwoPi;
+    return a;
+  }
+  return Sign(velX) * tuning::QuarterTurn;
+}
+
+struct BodySpeeds {
+  float v;  // forward
+  float w;  // sideways, toward the car's left
+};
+
+BodySpeeds SpeedsInBodyAxes(const CarState& car, float velAngle) {
+  const float drift = velAngle - car.Heading;
+  return {car.Speed * std::cos(drift), -car.Speed * std::sin(drift)};
+}
+
+// Turning angles of the body and of the chase camera, taken once per tick.
+struct Turns {
+  float sinH, cosH, sinC, cosC;
+};
+
+Turns TurnsAtTickStart(const CarState& car, const CameraRig& cam) {
+  return {std::sin(car.Heading), std::cos(car.Heading), std::sin(cam.CameraYaw),
+          std::cos(cam.CameraYaw)};
+}
+
+// Engine speed from the wheels; returns the engine's drive per unit of engine speed.
+float EngineFromWheels(CarState& car, const CarParams& p, float v) {
+  const float ratio = p.Ratio(car.Gear);
+  car.EngineSpeed = car.Gear == 0 ? car.Throttle : v / (ratio * tuning::WheelRadius);
+  return p.EnginePower / ratio;
+}
+
+// Force along the car: pull of the engine (or engine braking), then the brakes.
+float EnginePull(CarState& car, float v, float drive) {
+  using namespace tuning;
+  const float e = car.EngineSpeed;
+  float fLon;
+  if (e < 0) {
+    car.EngineSpeed = IdleEngineSpeed;
+    fLon = -v;
+  } else if (car.Throttle / FullPullMatch >= e) {
+    car.EngineSpeed = std::max(car.EngineSpeed, IdleEngineSpeed);
+    fLon = car.EngineSpeed * drive;
+  } else if (e > MaxEngineSpeed) {
+    car.EngineSpeed = MaxEngineSpeed;
+    fLon = -v;
+  } else {
+    fLon = PartPull * (car.Throttle - car.EngineSpeed) * drive;
+  }
+  const float brake2 = car.Brake * car.Brake;
+  return (1.0f - car.Brake) * fLon - brake2 * brake2 * v;
+}
+
+// Automatic gearbox: one gear up or down when the engine speed leaves the band.
+void AutoGearbox(Race& race) {
+  using namespace tuning;
+  CarState& car = race.car;
+  if (car.Gear <= 0) return;
+  int16_t shift = 0;
+  if (car.EngineSpeed < (car.Throttle + 1.0f) * AutoShiftDown && car.Gear > 1)
+    shift = -1;
+  else if (car.EngineSpeed > (car.Throttle + 1.0f) * AutoShiftUp && car.Gear < 5)
+    shift = 1;
+  if (shift != 0) {
+    car.Gear += shift;
+    car.Clutch = 0;
+    GearChanged(race);
+    car.Throttle *= AutoShiftThrottle;
+  }
+}
+
+// Cuts the forces to what the tyres hold (ph.Grip); a slide lets the engine run
+// toward the throttle and wobbles the yaw. Returns the share held, 1 without a
+// slide (nor when there is no force at all).
+float TyreLimit(CarState& car, PhysicsState& ph, TickForces& f) {
+  using namespace tuning;
+  const float force = std::sqrt(LonGripWeight * f.Lon * f.Lon + f.Lat * f.Lat);
+  if (!(force > ph.Grip && force > 0)) {
+    ph.Traction = 1;
+    ph.Wobble = 0;
+    return 1;
+  }
+  const float k = ph.Grip / force;
+  f.Lat *= k;
+  f.Lon *= k;
+  const float g = static_cast<float>(std::abs(car.Gear));
+  car.EngineSpeed = ((g + k) * car.EngineSpeed + (1.0f - k) * car.Throttle) / (g + 1.0f);
+  ph.Traction = k * k;
+  ph.Wobble = (ph.Wobble + (ph.Random.Next() - 0.5f) * WobbleStrength) * WobbleDecay;
+  return k;
+}
+
+// Yaw change from the steering and a hand-brake slide, limited by the tyres
+// (which may lower the traction); turns the wheels.
+float YawAndWheels(CarState& car, PhysicsState& ph, const CarParams& p, float v, float held,
+                   const TickForces& f) {
+  using namespace tuning;
+  float yawAcc = (std::atan(SteerSpeedScale * v) * car.Steer * SteerYaw - car.YawRate) *
+                     (p.SteerResponse + ph.Traction) +
+                 ph.Wobble;
+
+  if (car.Brake == 1.0f) {
+    yawAcc -= f.Lat * car.Speed * HandBrakeYaw;
+    car.WheelSpinFront -= WheelSpin * v;
+  } else {
+    const float d = Sign(-v) == Sign(f.Lon) ? (1.0f - car.Brake) * WheelSpin * v
+                                            : (2 * WheelSpin) * v / (held + 1.0f);
+    car.WheelSpinFront -= d;
+    car.WheelSpinRear -= d;
+  }
+  car.WheelSpinFront = KeepWheelAngle(car.WheelSpinFront);
+  car.WheelSpinRear = KeepWheelAngle(car.WheelSpinRear);
+
+  // A body above the grip limit has a negative grip; a zero yaw change then has
+  // nothing to scale.
+  if (std::fabs(yawAcc) > ph.Grip && yawAcc != 0) {
+    if (ph.Traction == 1.0f) ph.Traction = ph.Grip / std::fabs(yawAcc);
+    yawAcc = Sign(yawAcc) * ph.Grip;
+  }
+  return yawAcc;
+}
+
+// The last crash sound fades; tyre and ground sounds follow the surface. Off
+// the road the body shakes.
+void FadeSounds(CarState& car, PhysicsState& ph, bool tarmac) {
+  using namespace tuning;
+  if (ph.CrashLevel > CrashSilent) ph.CrashLevel = static_cast<int16_t>(ph.CrashLevel - CrashFadePerTick);
+  if (tarmac) {
+    ph.SkidLevel = ToInt16(SoundKeep * static_cast<float>(ph.SkidLevel) - Loud * ph.Traction);
+    ph.GroundLevel = ToInt16(SoundKeep * static_cast<float>(ph.GroundLevel) - Loud);
+  } else {
+    ph.SkidLevel = ToInt16(SoundKeep * static_cast<float>(ph.SkidLevel) - Loud);
+    const float ground = SoundKeep * static_cast<float>(ph.GroundLevel) -
+                         RumbleScale / (std::fabs(car.YawRate) + car.Speed + RumbleFloor);
+    ph.GroundLevel = ground > 0 ? 0 : ToInt16(ground);
+    car.Roll += (ph.Random.Next() - 0.5f) *
+                (OffroadShake - OffroadShakeSlow / (car.Speed + OffroadShakeFloor));
+  }
+}
+
+// Body bounce, pitch and roll; takes the speed of the velocity before the tick's forces.
+void BodyMotion(CarState& car, PhysicsState& ph, const CarParams& p, const TickForces& f) {
+  using namespace tuning;
+  const float q = car.VelX * car.VelX + car.VelZ * car.VelZ;
+  const float lift = std::fabs(f.Lat) * std::fabs(f.Lon) * BounceFromForces +
+                     ((ph.Random.Next() - 0.5f) * q * BounceFromSpeed + (RideHeight - car.PosY)) *
+                         BounceScale;
+  car.Speed = std::sqrt(q);
+  car.VelY = (car.VelY + lift) * BounceKeep;
+  car.PosY += car.VelY;
+
+  car.Pitch = PitchKeep * car.Pitch + ph.Random.Next() * PitchKick * f.Lon * p.BodySway;
+  car.Roll = RollKeep * car.Roll + p.BodySway * f.Lat;
+}
+
+// Forces into world axes less rolling resistance; then the body turns about a
+// point behind the reference point and moves.
+void Move(CarState& car, const TickForces& f, const Turns& t, bool tarmac) {
+  using namespace tuning;
+  const float sinH = t.sinH, cosH = t.cosH;
+  const float fx = f.Lon * sinH - f.Lat * cosH;
+  const float fz = f.Lat * sinH + f.Lon * cosH;
+  const float roll = tarmac ? RollingTarmac : RollingOffroad;
+  car.VelX = (fx + car.VelX) - (Sign(car.VelX) * RollingFloor + car.VelX) * roll;
+  car.VelZ = (fz + car.VelZ) - (Sign(car.VelZ) * RollingFloor + car.VelZ) * roll;
+
+  car.YawRate += f.YawAcc;
+  car.PosX += car.VelX + car.YawRate * cosH * PivotBehind;
+  car.PosZ += car.VelZ - car.YawRate * sinH * PivotBehind;
+  car.Heading = WrapAngle(car.Heading + car.YawRate);
+}
+
+// Cockpit view (camera position 0) or the chase camera swinging toward the
+// direction of travel.
+void FollowCamera(CameraRig& cam, const CarState& car, int16_t cameraPos, float velAngle,
+                  const Turns& t) {
+  using namespace tuning;
+  const float sinH = t.sinH, cosH = t.cosH;
+  if (cameraPos == 0) {
+    cam.Target = {car.PosX + sinH, car.PosY + car.Pitch, car.PosZ + cosH};
+    cam.Up = {car.Roll * cosH, 1.0f, -car.Roll * sinH};
+    cam.Eye = {car.PosX + BodyRadius * sinH, car.PosY + BodyRadius * car.Pitch,
+               car.PosZ + BodyRadius * cosH};
+  } else {
+    const float d = WrapAngle(velAngle - cam.CameraYaw);
+    cam.Target = {car.PosX, ChaseTargetHeight, car.PosZ};
+    cam.Up = {0.0f, 1.0f, 0.0f};
+    cam.CameraYaw = WrapAngle(cam.CameraYaw + car.Speed * d);
+    cam.Eye = {car.PosX - ChaseDistance * t.sinC, ChaseEyeHeight, car.PosZ - ChaseDistance * t.cosC};
   }
 }
 
@@ -160,19 +374,19 @@ void PhysicsInit(Race& race) {
   for (int z = 0; z < 64; ++z) {
     for (int x = 0; x < 64; ++x) {
       const uint8_t code = race.track.grid.At(z, x);
-      if (code >= cell::ArrowFirst && code <= cell::ArrowLast) {
+      if (cell::IsArrow(code)) {
         car.PosX = static_cast<float>((x - 32) * 2 + 1);
         car.PosZ = static_cast<float>((z - 32) * 2 + 1);
-        car.Heading = static_cast<float>(code - 4) * 1.5708f;
+        car.Heading = static_cast<float>(code - cell::ArrowFirst) * tuning::QuarterTurn;
       }
     }
   }
-  car.PosY = 0.19f;
+  car.PosY = tuning::StartHeight;
   car.Gear = 0;
 
   race.camera = CameraRig{};
   race.camera.CameraYaw = car.Heading;
-  race.camera.Target[1] = 0.2f;
+  race.camera.Target[1] = tuning::StartTargetHeight;
   race.camera.Up = {0, 1, 0};
 
   race.clock.LapTime = 0;
@@ -188,7 +402,7 @@ void PhysicsFrame(Race& race) {
   auto& ph = race.physics;
   auto& clock = race.clock;
 
-  if (KeyIsDown(race, vk::Escape)) clock.RaceRunning = 0;
+  if (KeyIsDown(race, vk::Escape)) clock.RaceRunning = false;
 
   if (KeyIsDown(race, settings.KeyCameraPos)) {
     if (ph.CameraLatch) {
@@ -200,7 +414,7 @@ void PhysicsFrame(Race& race) {
     ph.CameraLatch = true;
   }
 
-  ph.ControlRate = static_cast<float>(clock.Ticks) * 0.0025f;
+  ph.ControlRate = static_cast<float>(clock.Ticks) * tuning::ControlRatePerTick;
   ph.SteerStep = settings.Sens * static_cast<float>(clock.Ticks);
 
   Steering(race);
@@ -214,210 +428,50 @@ void PhysicsFrame(Race& race) {
   for (int32_t i = 0; i < clock.Ticks; ++i) PhysicsStep(race);
 
   if (car.Gear != 0 && !clock.TimingStarted) {
-    clock.TimingStarted = True16;
+    clock.TimingStarted = true;
     clock.LapTime = 0;
     clock.TotalTime = 0;
   }
 
-  const auto frequency = static_cast<int32_t>(std::lrint(car.EngineSpeed * 40000.0f + 100.0f));
-  EngineSound(race, ToInt16(car.Throttle * 1000.0f - 1000.0f), frequency);
+  const auto frequency = static_cast<int32_t>(
+      std::lrint(car.EngineSpeed * tuning::EngineFrequencyScale + tuning::EngineFrequencyBase));
+  EngineSound(race, ToInt16(car.Throttle * tuning::EngineVolumeScale - tuning::EngineVolumeScale), frequency);
   ScreechSound(race, ph.SkidLevel);
   RumbleSound(race, ph.GroundLevel);
 }
 
-void PhysicsStep(Race& race) {
+TickForces PhysicsStep(Race& race) {
   CarState& car = race.car;
   PhysicsState& ph = race.physics;
   const CarParams& p = ph.Params;
-  StepValues& st = ph.Step;
 
-  // 1. Where the car stands in the grid.
-  st.cx = car.PosX / 2.0f + 32.0f;
-  st.cz = car.PosZ / 2.0f + 32.0f;
-  const float floorX = std::floor(st.cx), floorZ = std::floor(st.cz);
-  st.CellX = static_cast<int32_t>(std::clamp(floorX, -2.0f, 65.0f));
-  st.CellZ = static_cast<int32_t>(std::clamp(floorZ, -2.0f, 65.0f));
-  st.fx = st.cx - floorX;
-  st.fz = st.cz - floorZ;
+  const GridSpot spot = LocateOnGrid(car);
+  const float velAngle = TravelAngle(car.VelX, car.VelZ);
+  const BodySpeeds speeds = SpeedsInBodyAxes(car, velAngle);
+  const float v = speeds.v;
+  const Turns turns = TurnsAtTickStart(car, race.camera);
 
-  // 2. Direction of travel.
-  if (car.VelZ > 1e-7f) {
-    ph.VelAngle = std::atan(car.VelX / car.VelZ);
-  } else if (car.VelZ < -1e-7f) {
-    ph.VelAngle = std::atan(car.VelX / car.VelZ) + Pi;
-    if (ph.VelAngle > Pi) ph.VelAngle -= TwoPi;
-  } else {
-    ph.VelAngle = Sign(car.VelX) * 1.5708f;
-  }
+  const float drive = EngineFromWheels(car, p, v);
+  car.OnTarmac = SurfaceProbe(race, spot);
+  const bool tarmac = car.OnTarmac;
 
-  // 3. Forward and sideways speed.
-  const float drift = ph.VelAngle - car.Heading;
-  st.v = car.Speed * std::cos(drift);
-  st.w = -car.Speed * std::sin(drift);
-  const float v = st.v;
-
-  // 4. Turning angles of the body and of the chase camera, once per tick.
-  st.sinH = std::sin(car.Heading);
-  st.cosH = std::cos(car.Heading);
-  st.sinC = std::sin(race.camera.CameraYaw);
-  st.cosC = std::cos(race.camera.CameraYaw);
-
-  // 5. Engine speed from the wheels.
-  const float ratio = p.Ratio(car.Gear);
-  car.EngineSpeed = car.Gear == 0 ? car.Throttle : v / (ratio * 0.05f);
-  ph.Drive = p.EnginePower / ratio;
-
-  // 6. Surface under the car (also counts checkpoints and laps).
-  car.OnTarmac = SurfaceProbe(race) ? True16 : 0;
-  const bool tarmac = car.OnTarmac != 0;
-
-  // 7. Pull of the engine, then the brakes.
-  const float e = car.EngineSpeed;
-  float fLon;
-  if (e < 0) {
-    car.EngineSpeed = 0.15f;
-    fLon = -v;
-  } else if (car.Throttle / 1.5f >= e) {
-    car.EngineSpeed = std::max(car.EngineSpeed, 0.15f);
-    fLon = car.EngineSpeed * ph.Drive;
-  } else if (e > 1.2f) {
-    car.EngineSpeed = 1.2f;
-    fLon = -v;
-  } else {
-    fLon = 2.0f * (car.Throttle - car.EngineSpeed) * ph.Drive;
-  }
-  const float brake2 = car.Brake * car.Brake;
-  fLon = (1.0f - car.Brake) * fLon - brake2 * brake2 * v;
-
-  // 8. Automatic gearbox.
-  if (race.settings.AutoGear && car.Gear > 0) {
-    int16_t shift = 0;
-    if (car.EngineSpeed < (car.Throttle + 1.0f) * 0.25f && car.Gear > 1)
-      shift = -1;
-    else if (car.EngineSpeed > (car.Throttle + 1.0f) * 0.45f && car.Gear < 5)
-      shift = 1;
-    if (shift != 0) {
-      car.Gear += shift;
-      car.Clutch = 0;
-      GearChanged(race);
-      car.Throttle *= 0.666f;
-    }
-  }
-
-  // 9, 10. Sideways force, and how much force the tyres can hold.
-  float fLat = -st.w;
-  ph.Grip = (0.25f - car.PosY) * (tarmac ? p.GripTarmac : p.GripOffroad);
-
-  // 11. Sliding when the tyres cannot hold the forces (and there is a force at all).
-  const float force = std::sqrt(20.0f * fLon * fLon + fLat * fLat);
-  float k = 1;
-  if (force > ph.Grip && force > 0) {
-    k = ph.Grip / force;
-    fLat *= k;
-    fLon *= k;
-    const float g = static_cast<float>(std::abs(car.Gear));
-    car.EngineSpeed = ((g + k) * car.EngineSpeed + (1.0f - k) * car.Throttle) / (g + 1.0f);
-    ph.Traction = k * k;
-    ph.Wobble = (ph.Wobble + (ph.Random.Next() - 0.5f) * 0.00002f) * 0.98f;
-  } else {
-    ph.Traction = 1;
-    ph.Wobble = 0;
-  }
-
-  // 12. Yaw.
-  float yawAcc = (std::atan(10.0f * v) * car.Steer * 0.1f - car.YawRate) *
-                     (p.SteerResponse + ph.Traction) +
-                 ph.Wobble;
-
-  // 13. Hand brake and wheel spin.
-  if (car.Brake == 1.0f) {
-    yawAcc -= fLat * car.Speed * 300.0f;
-    car.WheelSpinFront -= 7.0f * v;
-  } else {
-    const float d = Sign(-v) == Sign(fLon) ? (1.0f - car.Brake) * 7.0f * v : 14.0f * v / (k + 1.0f);
-    car.WheelSpinFront -= d;
-    car.WheelSpinRear -= d;
-  }
-  car.WheelSpinFront = KeepWheelAngle(car.WheelSpinFront);
-  car.WheelSpinRear = KeepWheelAngle(car.WheelSpinRear);
-
-  // 14. The tyres limit the yaw change too. (A body above the grip limit has a
-  // negative grip; a zero yaw change then has nothing to scale.)
-  if (std::fabs(yawAcc) > ph.Grip && yawAcc != 0) {
-    if (ph.Traction == 1.0f) ph.Traction = ph.Grip / std::fabs(yawAcc);
-    yawAcc = Sign(yawAcc) * ph.Grip;
-  }
-
-  // 15. Clutch.
+  TickForces f;
+  f.Lon = EnginePull(car, v, drive);
+  if (race.settings.AutoGear) AutoGearbox(race);
+  f.Lat = -speeds.w;
+  ph.Grip = (tuning::GripHeight - car.PosY) * (tarmac ? p.GripTarmac : p.GripOffroad);
+  const float held = TyreLimit(car, ph, f);
+  f.YawAcc = YawAndWheels(car, ph, p, v, held, f);
   car.EngineSpeed = (1.0f - car.Clutch) * car.Throttle + car.Clutch * car.EngineSpeed;
 
-  // 16. The last crash sound fades.
-  if (ph.CrashLevel > -9000) ph.CrashLevel = static_cast<int16_t>(ph.CrashLevel - 90);
-
-  // 17. Tyre and ground sounds.
-  if (tarmac) {
-    ph.SkidLevel = ToInt16(0.9f * static_cast<float>(ph.SkidLevel) - 1000.0f * ph.Traction);
-    ph.GroundLevel = ToInt16(0.9f * static_cast<float>(ph.GroundLevel) - 1000.0f);
-  } else {
-    ph.SkidLevel = ToInt16(0.9f * static_cast<float>(ph.SkidLevel) - 1000.0f);
-    const float ground = 0.9f * static_cast<float>(ph.GroundLevel) -
-                         0.1f / (std::fabs(car.YawRate) + car.Speed + 0.0001f);
-    ph.GroundLevel = ground > 0 ? 0 : ToInt16(ground);
-    car.Roll += (ph.Random.Next() - 0.5f) * (0.01f - 0.0002f / (car.Speed + 0.02f));
-  }
-
-  // 18. Body bounce.
-  const float q = car.VelX * car.VelX + car.VelZ * car.VelZ;
-  const float lift = std::fabs(fLat) * std::fabs(fLon) * 30000.0f +
-                     ((ph.Random.Next() - 0.5f) * q * 100.0f + (0.2f - car.PosY)) * 0.001f;
-  car.Speed = std::sqrt(q);
-  car.VelY = (car.VelY + lift) * 0.97f;
-  car.PosY += car.VelY;
-
-  // 19. Pitch and roll.
-  car.Pitch = 0.99f * car.Pitch + ph.Random.Next() * 6.0f * fLon * p.BodySway;
-  car.Roll = 0.985f * car.Roll + p.BodySway * fLat;
-
-  // 20. Obstacles and walls.
-  st.FLon = fLon;
-  st.FLat = fLat;
-  st.YawAcc = yawAcc;
-  CollisionStep(race);
-  fLon = st.FLon;
-  fLat = st.FLat;
-  yawAcc = st.YawAcc;
-
-  // 21, 22. Forces in world axes, rolling resistance.
-  const float sinH = st.sinH, cosH = st.cosH;
-  const float fx = fLon * sinH - fLat * cosH;
-  const float fz = fLat * sinH + fLon * cosH;
-  const float roll = tarmac ? 0.0001f : 0.0003f;
-  car.VelX = (fx + car.VelX) - (Sign(car.VelX) * 0.005f + car.VelX) * roll;
-  car.VelZ = (fz + car.VelZ) - (Sign(car.VelZ) * 0.005f + car.VelZ) * roll;
-
-  // 23. Turn and move; the body turns about a point 0.25 behind the reference point.
-  car.YawRate += yawAcc;
-  car.PosX += car.VelX + car.YawRate * cosH * 0.25f;
-  car.PosZ += car.VelZ - car.YawRate * sinH * 0.25f;
-  car.Heading = WrapAngle(car.Heading + car.YawRate);
-
-  // 24. Camera.
-  CameraRig& cam = race.camera;
-  if (race.settings.CameraPos == 0) {
-    cam.Target = {car.PosX + sinH, car.PosY + car.Pitch, car.PosZ + cosH};
-    cam.Up = {car.Roll * cosH, 1.0f, -car.Roll * sinH};
-    cam.Eye = {car.PosX + BodyRadius * sinH, car.PosY + BodyRadius * car.Pitch,
-               car.PosZ + BodyRadius * cosH};
-  } else {
-    const float d = WrapAngle(ph.VelAngle - cam.CameraYaw);
-    cam.Target = {car.PosX, 0.3f, car.PosZ};
-    cam.Up = {0.0f, 1.0f, 0.0f};
-    cam.CameraYaw = WrapAngle(cam.CameraYaw + car.Speed * d);
-    cam.Eye = {car.PosX - 1.5f * st.sinC, 0.5f, car.PosZ - 1.5f * st.cosC};
-  }
-
-  // 25. Tachometer needle.
-  ph.NeedleAngle = 0.98f * ph.NeedleAngle - 0.094f * car.EngineSpeed + 0.008f;
+  FadeSounds(car, ph, tarmac);
+  BodyMotion(car, ph, p, f);
+  f = CollisionStep(race, {spot, turns.sinH, turns.cosH, speeds.v, speeds.w}, f);
+  Move(car, f, turns, tarmac);
+  FollowCamera(race.camera, car, race.settings.CameraPos, velAngle, turns);
+  ph.NeedleAngle = tuning::NeedleKeep * ph.NeedleAngle - tuning::NeedlePerEngineSpeed * car.EngineSpeed +
+                   tuning::NeedleRest;
+  return f;
 }
 
 }  // namespace dravo::race

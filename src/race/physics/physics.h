@@ -10,16 +10,18 @@ constexpr float BodyRadius = 0.6324555f;  // sqrt(0.4)
 void PhysicsInit(Race& race);   // throws for a stage-4 failure
 void PhysicsFrame(Race& race);  // one loop turn: keys, clock wait, 1..32 steps
 
-// One tick (1/256 s) of the car simulation.
-void PhysicsStep(Race& race);
+// One tick (1/256 s) of the car simulation; returns the forces it applied
+// (after obstacle and wall contacts).
+TickForces PhysicsStep(Race& race);
 
 // Handling constants for car kinds 1..3; throws std::invalid_argument otherwise.
 CarParams CarParamsFor(int16_t carType);
 
 // Track contact: surface under the reference point (runs the checkpoint and
 // finish-line rules), obstacle and wall bounces, crash loudness.
-bool SurfaceProbe(Race& race);
-void CollisionStep(Race& race);
+bool SurfaceProbe(Race& race, const GridSpot& spot);
+// Returns the forces after the contacts; a wall hit also changes the car's velocity.
+TickForces CollisionStep(Race& race, const ContactInput& in, TickForces forces);
 void CrashTrigger(Race& race, int16_t level);
 
 // Cell code at (column x, row z); anything beyond the border ring counts as solid.
@@ -28,7 +30,7 @@ uint8_t CellCodeAt(const TrackGrid& grid, int32_t x, int32_t z);
 // Race clock and lap rules.
 void ClockInit(Race& race);
 void ClockPoll(Race& race);
-void CheckpointRule(Race& race);
+void CheckpointRule(Race& race, int32_t cellX, int32_t cellZ);
 void FinishLineRule(Race& race);
 
 }  // namespace dravo::race

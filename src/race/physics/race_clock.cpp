@@ -43,11 +43,10 @@ void ClockPoll(Race& race) {
   ShowSpeed(race);
 }
 
-void CheckpointRule(Race& race) {
-  const StepValues& st = race.physics.Step;
+void CheckpointRule(Race& race, int32_t cellX, int32_t cellZ) {
   CheckpointList& list = race.track.checkpoints;
   for (Checkpoint& cp : list.items) {
-    if (cp.CellX == st.CellX && cp.CellZ == st.CellZ && cp.Active) {
+    if (cp.CellX == cellX && cp.CellZ == cellZ && cp.Active) {
       ++race.physics.Events.CheckpointSounds;
       CheckpointSound(race);
       cp.Active = 0;
@@ -74,7 +73,7 @@ void FinishLineRule(Race& race) {
     RecordSound(race);
   }
   clock.LapsLeft = static_cast<int16_t>(clock.LapsLeft - 1);
-  if (clock.LapsLeft == 0) clock.RaceRunning = 0;
+  if (clock.LapsLeft == 0) clock.RaceRunning = false;
 
   clock.LapTime = 0;
   list.ChecksLeft = list.CheckCount;

@@ -242,7 +242,7 @@ TEST(RaceHandOff, TheRaceProgramAcceptsTheFileAndRaces) {
       if (r.race->RaceStage == 99) raced = true;
       if (turn == 1) r.keyboard.Press(s.keyCodes[0]);
       if (turn == 30) r.keyboard.Press(Escape);
-      if (turn > 30 && r.race->clock.RaceRunning == 0 && !asked) {
+      if (turn > 30 && !r.race->clock.RaceRunning && !asked) {
         asked = true;
         r.keyboard.Release(Escape);
         r.keyboard.Press(Yes);

@@ -52,14 +52,14 @@ TEST(TrackChecks, FirstFailingCheckInOrder) {
   EXPECT_EQ(FirstFailedTrackCheck(none), 1);
 }
 
-TEST(KeyIsDown, AnswersMinusOneWhileHeld) {
+TEST(KeyIsDown, AnswersTrueOnlyWhileHeld) {
   Race race;
   platform::ScriptedKeyboard keys;
   race.platform.keyboard = &keys;
-  EXPECT_EQ(KeyIsDown(race, 89), 0);
+  EXPECT_FALSE(KeyIsDown(race, 89));
   keys.Press(89);
-  EXPECT_EQ(KeyIsDown(race, 89), -1);
-  EXPECT_EQ(KeyIsDown(race, 78), 0);
+  EXPECT_TRUE(KeyIsDown(race, 89));
+  EXPECT_FALSE(KeyIsDown(race, 78));
 }
 
 TEST(RaceMain, EscapeWithNoLapsEndsAtOnceWithTheCountedTime) {
@@ -101,7 +101,7 @@ TEST(RaceMain, LastLapEndsWithoutQuestionAndReportsTheTimes) {
     if (turn == 30) {
       // What the lap rules leave after the second lap.
       clock.LapsLeft = 0;
-      clock.RaceRunning = 0;
+      clock.RaceRunning = false;
       clock.BestLapTime = 1234;
       timeAtFinish = clock.TotalTime;
     }
@@ -135,7 +135,7 @@ TEST(RaceMain, QuitQuestionYesWithLapsRemainingReportsMinusOne) {
     run.everyTurn = [&](HeadlessRace& r, long turn) {
       if (turn == 1) r.keyboard.Press(GearUp), r.keyboard.Press(Accelerate);
       if (turn == 20) r.keyboard.Press(Escape);
-      if (turn > 20 && r.race->clock.RaceRunning == 0 && !asked) {
+      if (turn > 20 && !r.race->clock.RaceRunning && !asked) {
         asked = true;
         r.keyboard.Release(Escape);
         r.keyboard.Press(Yes);
@@ -165,13 +165,13 @@ TEST(RaceMain, QuitQuestionNoResumesTheRace) {
     RaceClock& clock = r.race->clock;
     if (turn == 1) r.keyboard.Press(GearUp), r.keyboard.Press(Accelerate);
     if (turn == 10 || turn == resumedAt + 30) r.keyboard.Press(Escape);
-    if (clock.RaceRunning == 0 && r.keyboard.IsDown(Escape)) {
+    if (!clock.RaceRunning && r.keyboard.IsDown(Escape)) {
       ++questions;
       if (questions == 2) timeAtSecondQuestion = clock.TotalTime;
       r.keyboard.Release(Escape);
       r.keyboard.Press(questions == 1 ? No : Yes);
     }
-    if (questions == 1 && clock.RaceRunning != 0 && resumedAt == 0) {
+    if (questions == 1 && clock.RaceRunning && resumedAt == 0) {
       r.keyboard.Release(No);
       resumedAt = turn;
       timeAtResume = clock.TotalTime;

@@ -43,8 +43,7 @@ Race MakeRace(bool compact) {
 
 TEST(Panel, QuadHasTheSixVerticesInDrawingOrderAtDepthOne) {
   Race race = MakeRace(false);
-  race.panel.Current = {-0.5f, 0.5f, -0.25f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0x123456};
-  WriteQuad(race, 7);
+  WriteQuad(race, 7, {-0.5f, 0.5f, -0.25f, 0.25f, 0.1f, 0.2f, 0.3f, 0.4f, 0x123456});
   const auto* v = race.panel.TextQuads.data() + 42;
   const float expected[6][4] = {{0.5f, -0.25f, 0.2f, 0.4f}, {-0.5f, -0.25f, 0.1f, 0.4f},
                                 {-0.5f, 0.25f, 0.1f, 0.3f}, {0.5f, -0.25f, 0.2f, 0.4f},
@@ -121,7 +120,7 @@ TEST(Panel, TimeShowsMinutesTensAndSecondsOfRaceOrLapTime) {
   };
   for (const auto& c : cases) {
     Race race = MakeRace(c.compact);
-    race.clock.TimingStarted = True16;
+    race.clock.TimingStarted = true;
     race.clock.LapsLeft = c.lapsLeft;
     race.clock.LapTime = c.lapTime;
     race.clock.TotalTime = c.totalTime;
@@ -146,7 +145,7 @@ TEST(Panel, TimeWritesOnlyWhenTheSecondChangesAndKeepsDigitsBeforeTheRace) {
   EXPECT_EQ(race.clock.FrameCount, 0);
   EXPECT_EQ(race.panel.LastSeconds, 3);
 
-  race.clock.TimingStarted = True16;
+  race.clock.TimingStarted = true;
   const auto writes = race.panel.QuadWrites;
   race.clock.TotalTime = 3 * 256 + 200;  // same second
   ShowTime(race);
@@ -270,7 +269,7 @@ TEST(Panel, WritesReachTheDeviceBuffersAndTheNeedleTurnsAboutItsPivot) {
   race.graphics.HudTextBuffer = rec->CreateVertexBuffer(std::vector<gfx::WorldVertex>(114));
   race.graphics.AnalogBuffer = rec->CreateVertexBuffer(std::vector<gfx::WorldVertex>(9));
   PanelInit(race);
-  race.clock.TimingStarted = True16;
+  race.clock.TimingStarted = true;
   race.clock.TotalTime = 100 * 256;
   ShowTime(race);
   ShowGear(race, 11);

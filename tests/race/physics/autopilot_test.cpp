@@ -127,7 +127,7 @@ TEST(Autopilot, LapsHandBuiltTracksWithEveryCar) {
       EXPECT_FALSE(r.leftField);
       ASSERT_EQ(r.lapTimes.size(), 3u);
       EXPECT_EQ(race.clock.LapsLeft, 0);
-      EXPECT_EQ(race.clock.RaceRunning, 0);
+      EXPECT_FALSE(race.clock.RaceRunning);
       int32_t sum = 0;
       for (int32_t t : r.lapTimes) sum += t;
       EXPECT_EQ(r.raceTime, sum);

@@ -26,7 +26,7 @@ TEST(Surface, HalfCellsAreRoadOnlyStrictlyInsideTheirHalf) {
     TestRace t;
     t.SetCell(20, 20, c.code);
     t.StandAt(20, 20, c.fx, c.fz);
-    EXPECT_EQ(SurfaceProbe(t.race), c.road)
+    EXPECT_EQ(SurfaceProbe(t.race, t.at.Spot), c.road)
         << "code " << int(c.code) << " at " << c.fx << "," << c.fz;
   }
 }
@@ -50,9 +50,8 @@ TestRace AtWall(float cx, float cz, float velX, float velZ, float heading = 0) {
   t.race.car.VelZ = velZ;
   t.race.car.Speed = std::sqrt(velX * velX + velZ * velZ);
   t.race.car.Heading = heading;
-  auto& st = t.race.physics.Step;
-  st.sinH = std::sin(heading);
-  st.cosH = std::cos(heading);
+  t.at.sinH = std::sin(heading);
+  t.at.cosH = std::cos(heading);
   return t;
 }
 
@@ -78,16 +77,16 @@ TEST(Walls, BounceAFifthOfTheSpeedAndPushOffTheSideWall) {
   };
   for (const Case& c : cases) {
     TestRace t = AtWall(c.cx, c.cz, c.velX, c.velZ);
-    CollisionStep(t.race);
+    const TickForces f = CollisionStep(t.race, t.at, {});
     EXPECT_FLOAT_EQ(t.race.car.VelX, c.expVelX) << c.cx << "," << c.cz;
     EXPECT_FLOAT_EQ(t.race.car.VelZ, c.expVelZ) << c.cx << "," << c.cz;
-    EXPECT_NEAR(t.race.physics.Step.YawAcc, c.expYawAcc, 1e-9f) << c.cx << "," << c.cz;
+    EXPECT_NEAR(f.YawAcc, c.expYawAcc, 1e-9f) << c.cx << "," << c.cz;
   }
 }
 
 TEST(Walls, AHitIsHeardAtItsImpactLoudness) {
   TestRace t = AtWall(30.5f, 61.7f, 0.0f, 0.01f, 0.1f);
-  CollisionStep(t.race);
+  CollisionStep(t.race, t.at, {});
   EXPECT_EQ(t.race.physics.Events.CrashSounds, 1);
   EXPECT_EQ(t.race.physics.CrashLevel, -196);  // -2 / (0.01 + 0.0002)
 }
@@ -99,11 +98,10 @@ TestRace NearTree(float side, float ahead, float v, float w) {
   t.race.physics.CrashLevel = -9000;
   t.StandAt(30, 30);
   t.race.track.obstacles.push_back({0, 30.5f + side, 30.5f + ahead});
-  auto& st = t.race.physics.Step;
-  st.sinH = 0;
-  st.cosH = 1;
-  st.v = v;
-  st.w = w;
+  t.at.sinH = 0;
+  t.at.cosH = 1;
+  t.at.v = v;
+  t.at.w = w;
   return t;
 }
 
@@ -123,21 +121,20 @@ TEST(Obstacles, ContactCountsOnlyWhenMovingIntoTheObstacle) {
   };
   for (const Case& c : cases) {
     TestRace t = NearTree(c.side, c.ahead, c.v, c.w);
-    CollisionStep(t.race);
-    const auto& st = t.race.physics.Step;
+    const TickForces f = CollisionStep(t.race, t.at, {});
     EXPECT_EQ(t.race.physics.Events.CrashSounds, c.hit ? 1 : 0) << c.side << "," << c.ahead;
-    EXPECT_NEAR(st.FLon, c.expFLon, 1e-7f) << c.side << "," << c.ahead;
-    EXPECT_NEAR(st.FLat, c.expFLat, 1e-7f) << c.side << "," << c.ahead;
+    EXPECT_NEAR(f.Lon, c.expFLon, 1e-7f) << c.side << "," << c.ahead;
+    EXPECT_NEAR(f.Lat, c.expFLat, 1e-7f) << c.side << "," << c.ahead;
   }
 }
 
 TEST(Obstacles, AContactSkipsTheWallTest) {
   TestRace t = AtWall(30.5f, 61.7f, 0.0f, 0.01f);
   t.race.track.obstacles.push_back({2, 30.5f, 61.9f});
-  t.race.physics.Step.v = 0.01f;
-  CollisionStep(t.race);
+  t.at.v = 0.01f;
+  const TickForces f = CollisionStep(t.race, t.at, {});
   EXPECT_EQ(t.race.car.VelZ, 0.01f);
-  EXPECT_NEAR(t.race.physics.Step.FLon, -0.011f, 1e-7f);
+  EXPECT_NEAR(f.Lon, -0.011f, 1e-7f);
 }
 
 TEST(Crash, SoundStartsOnlyWhenAtLeastAsLoudAsTheDecayedLevel) {

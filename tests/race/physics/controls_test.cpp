@@ -87,17 +87,17 @@ TEST(Pedals, AcceleratorAndBrakesFollowTheControlRate) {
   t.keys.Press(key::Brake);
   t.Frame();
   EXPECT_FLOAT_EQ(t.race.car.Brake, 0.01f);
-  EXPECT_EQ(t.race.car.BrakeLights, True16);
+  EXPECT_TRUE(t.race.car.BrakeLights);
   // The hand brake locks at exactly 1 and leaves the foot-brake accumulator alone.
   t.keys.Press(key::HandBrake);
   t.Frame();
   EXPECT_EQ(t.race.car.Brake, 1.0f);
-  EXPECT_EQ(t.race.car.BrakeLights, True16);
+  EXPECT_TRUE(t.race.car.BrakeLights);
   t.keys.Release(key::HandBrake);
   t.keys.Release(key::Brake);
   t.Frame();  // the accumulator (0.01) falls by 2r
   EXPECT_EQ(t.race.car.Brake, 0.0f);
-  EXPECT_EQ(t.race.car.BrakeLights, 0);
+  EXPECT_FALSE(t.race.car.BrakeLights);
 }
 
 TEST(ManualGears, EachPressShiftsOnceAndTheClutchWaitsForTheKey) {
@@ -190,11 +190,11 @@ TEST(Camera, HoldingTheKeyTogglesOnce) {
 TEST(Timing, StartsWithTheFirstGearAndNotInNeutral) {
   TestRace t = ReadyRace();
   for (int i = 0; i < 10; ++i) t.Frame();
-  EXPECT_EQ(t.race.clock.TimingStarted, 0);
+  EXPECT_FALSE(t.race.clock.TimingStarted);
   EXPECT_GT(t.race.clock.LapTime, 0);
   t.keys.Press(key::GearUp);
   t.Frame();
-  EXPECT_EQ(t.race.clock.TimingStarted, True16);
+  EXPECT_TRUE(t.race.clock.TimingStarted);
   EXPECT_EQ(t.race.clock.LapTime, 0);
   EXPECT_EQ(t.race.clock.TotalTime, 0);
   t.Frame();
@@ -211,7 +211,7 @@ TEST(Escape, InARaceWithoutLapCountStopsBeforeTheFirstLapWithTheTimeKept) {
   for (int i = 0; i < 5; ++i) t.Frame();
   t.keys.Press(key::Escape);
   t.Frame();
-  EXPECT_EQ(t.race.clock.RaceRunning, 0);
+  EXPECT_FALSE(t.race.clock.RaceRunning);
   EXPECT_EQ(t.race.clock.LapsLeft, 0);  // the main loop ends without the question
   EXPECT_EQ(t.race.clock.TotalTime, 24);
 }

@@ -67,13 +67,13 @@ TEST(HandBrake, AddsTheSlideTermToTheYawAndLocksTheRearWheels) {
     t.race.car.VelX = speed;
     t.race.car.Speed = speed;
     t.race.car.Brake = brake;
-    PhysicsStep(t.race);
+    t.Step();
     return t;
   };
   const float grip = (0.25f - 0.19f) * 0.002f;
   TestRace free = slide(0, 0.001f);
   TestRace locked = slide(1, 0.001f);
-  const float fLat = locked.race.physics.Step.FLat;
+  const float fLat = locked.lastForces.Lat;
   EXPECT_NEAR(fLat, grip, 1e-9f);
   EXPECT_NEAR(locked.race.car.YawRate - free.race.car.YawRate, -fLat * 0.001f * 300.0f, 1e-8f);
   EXPECT_EQ(locked.race.car.WheelSpinRear, 6.283f);  // did not turn, only kept in range
@@ -177,11 +177,11 @@ TEST(SurfaceSounds, ScreechOnTarmacRumbleOffTheRoad) {
   struct Case {
     uint8_t code;
     int16_t skid, ground;  // after one step at rest from 0, 0
-    int16_t onTarmac;
+    bool onTarmac;
   };
   // Idling at rest the tyres hold (Traction 1); off the road the rumble term is
   // -0.1 / (0 + 0 + 0.0001) = -1000.
-  const Case cases[] = {{cell::Road, -1000, -1000, True16}, {cell::Grass, -1000, -1000, 0}};
+  const Case cases[] = {{cell::Road, -1000, -1000, true}, {cell::Grass, -1000, -1000, false}};
   for (const Case& c : cases) {
     TestRace t;
     t.SetCell(32, 32, c.code);

@@ -21,6 +21,8 @@ struct TestRace {
   platform::ScriptedKeyboard keys;
   platform::ManualClock clock{256 * CountsPerTick, 0};
   Race race;
+  ContactInput at;           // where StandAt put the car, for the contact tests
+  TickForces lastForces;     // what the last Step applied
 
   explicit TestRace(int16_t carType = 1, bool autoGear = false) {
     race.platform.keyboard = &keys;
@@ -32,7 +34,7 @@ struct TestRace {
     s.Sens = 0.002f;
     s.LapCount = 3;
     race.clock.LapsLeft = 3;
-    race.clock.RaceRunning = True16;
+    race.clock.RaceRunning = true;
     race.physics.FixedSeed = 12345;
     OpenField();
   }
@@ -61,11 +63,13 @@ struct TestRace {
     PhysicsFrame(race);
   }
 
+  void Step() { lastForces = PhysicsStep(race); }
+
   // Puts the reference point into cell (x, z) at the given fractions, as a tick would.
   void StandAt(int x, int z, float fx = 0.5f, float fz = 0.5f) {
     race.car.PosX = (static_cast<float>(x) + fx - 32.0f) * 2.0f;
     race.car.PosZ = (static_cast<float>(z) + fz - 32.0f) * 2.0f;
-    auto& st = race.physics.Step;
+    auto& st = at.Spot;
     st.cx = static_cast<float>(x) + fx;
     st.cz = static_cast<float>(z) + fz;
     st.CellX = x;
@@ -83,8 +87,8 @@ inline std::vector<uint32_t> Bits(const CarState& c) {
                   c.WheelSpinFront, c.WheelSpinRear})
     b.push_back(std::bit_cast<uint32_t>(f));
   b.push_back(static_cast<uint16_t>(c.Gear));
-  b.push_back(static_cast<uint16_t>(c.OnTarmac));
-  b.push_back(static_cast<uint16_t>(c.BrakeLights));
+  b.push_back(c.OnTarmac ? 1u : 0u);
+  b.push_back(c.BrakeLights ? 1u : 0u);
   return b;
 }
 

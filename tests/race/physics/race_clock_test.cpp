@@ -104,12 +104,12 @@ TEST(Checkpoints, CountOnceEachInAnyOrder) {
   t.Init();
   auto& list = t.race.track.checkpoints;
   t.StandAt(20, 30);
-  for (int i = 0; i < 5; ++i) EXPECT_TRUE(SurfaceProbe(t.race));
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(SurfaceProbe(t.race, t.at.Spot));
   EXPECT_EQ(list.ChecksLeft, 1);
   EXPECT_EQ(list.items[1].Active, 0);
   EXPECT_EQ(list.items[0].Active, True16);
   t.StandAt(10, 10);
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   EXPECT_EQ(list.ChecksLeft, 0);
   EXPECT_EQ(t.race.physics.Events.CheckpointSounds, 2);
 }
@@ -122,23 +122,23 @@ TEST(FinishLine, IgnoredWhileACheckpointRemains) {
   t.Init();
   t.race.clock.LapTime = 777;
   t.StandAt(10, 10);
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   t.StandAt(15, 15);
-  EXPECT_TRUE(SurfaceProbe(t.race));
+  EXPECT_TRUE(SurfaceProbe(t.race, t.at.Spot));
   EXPECT_EQ(t.race.clock.LapsLeft, 3);
   EXPECT_EQ(t.race.clock.LapTime, 777);
   EXPECT_EQ(t.race.physics.Events.LapSounds, 0);
   t.StandAt(20, 30);
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   t.StandAt(15, 15);
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   EXPECT_EQ(t.race.clock.LapsLeft, 2);
   EXPECT_EQ(t.race.clock.LapTime, 0);
   EXPECT_EQ(t.race.clock.BestLapTime, 777);
   EXPECT_EQ(t.race.track.checkpoints.ChecksLeft, 2);
   for (const auto& cp : t.race.track.checkpoints.items) EXPECT_EQ(cp.Active, True16);
   // Standing on the line afterwards does nothing more.
-  SurfaceProbe(t.race);
+  SurfaceProbe(t.race, t.at.Spot);
   EXPECT_EQ(t.race.clock.LapsLeft, 2);
 }
 
@@ -147,14 +147,15 @@ TEST(FinishLine, RecordsOnlyWhenStrictlyFasterAndReplacesThemOnlyInPractice) {
     int16_t lapsLeft;
     int32_t lap, record, best;
     int32_t expRecord, expRecordSounds, expBest;
-    int16_t expLapsLeft, expRunning;
+    int16_t expLapsLeft;
+    bool expRunning;
   };
   const Case cases[] = {
-      {3, 1000, 2000, kTimeCap, 2000, 1, 1000, 2, True16},   // race: sound, record kept
-      {-1, 1000, 2000, kTimeCap, 1000, 1, 1000, -2, True16},  // practice: new record
-      {-1, 2000, 2000, 2000, 2000, 0, 2000, -2, True16},     // equal is no record
-      {1, 1500, 1000, 1500, 1000, 0, 1500, 0, 0},            // last lap ends the race
-      {0, 1000, 2000, kTimeCap, 2000, 1, 1000, -1, True16},   // no lap count: on to practice
+      {3, 1000, 2000, kTimeCap, 2000, 1, 1000, 2, true},   // race: sound, record kept
+      {-1, 1000, 2000, kTimeCap, 1000, 1, 1000, -2, true},  // practice: new record
+      {-1, 2000, 2000, 2000, 2000, 0, 2000, -2, true},     // equal is no record
+      {1, 1500, 1000, 1500, 1000, 0, 1500, 0, false},            // last lap ends the race
+      {0, 1000, 2000, kTimeCap, 2000, 1, 1000, -1, true},   // no lap count: on to practice
   };
   for (const Case& c : cases) {
     TestRace t;
@@ -168,7 +169,7 @@ TEST(FinishLine, RecordsOnlyWhenStrictlyFasterAndReplacesThemOnlyInPractice) {
     t.race.track.checkpoints.ChecksLeft = 0;
     t.race.track.checkpoints.items[0].Active = 0;
     t.StandAt(15, 15);
-    SurfaceProbe(t.race);
+    SurfaceProbe(t.race, t.at.Spot);
     EXPECT_EQ(t.race.settings.Record, c.expRecord) << c.lapsLeft << " " << c.lap;
     EXPECT_EQ(t.race.physics.Events.RecordSounds, c.expRecordSounds) << c.lapsLeft << " " << c.lap;
     EXPECT_EQ(t.race.clock.BestLapTime, c.expBest) << c.lapsLeft << " " << c.lap;

@@ -145,7 +145,7 @@ TEST_F(CarGlTest, BrakeLightsGlowRedAndTheDriverSubsetDependsOnTheCarType) {
     race_.settings.CarType = c.carType;
     ReleaseCar(race_);
     LoadCar(race_);
-    for (int16_t brake : {int16_t{0}, True16}) {
+    for (bool brake : {false, true}) {
       race_.car.BrakeLights = brake;
       const auto pixels = Frame();
       const uint32_t lights = CarPixel(pixels, 0.4f - 0.2f * c.lightsSubset, 0.19f);

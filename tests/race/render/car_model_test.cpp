@@ -229,7 +229,7 @@ TEST_F(CarModelTest, DrawPlacesBodyAndWheelsInTheCarViewInOrder) {
 
 TEST_F(CarModelTest, BrakeLightsGlowRedAndOnlyTheLightsChange) {
   LoadCar(race_);
-  for (int16_t brake : {int16_t{0}, True16}) {
+  for (bool brake : {false, true}) {
     race_.car.BrakeLights = brake;
     rec_->calls.clear();
     DrawCar(race_);
