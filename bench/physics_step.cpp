@@ -25,7 +25,7 @@ void GeneratedTrack(Race& race) {
   t.grid.At(32, 32) = 4;
   for (int i = 0; i < 400; ++i)
     t.obstacles.push_back({0, 17.0f * (5.5f + static_cast<float>(i % 50)), 17.0f * (5.5f + static_cast<float>(i / 50) * 7)});
-  t.checkpoints.items.push_back({40, 40, True16});
+  t.checkpoints.items.push_back({40, 40, true});
   t.checkpoints.CheckCount = t.checkpoints.ChecksLeft = 1;
   FinishGrid(t);
   AppendCornerObstacles(t);

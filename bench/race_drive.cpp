@@ -40,6 +40,7 @@
 #include "race/physics/physics.h"
 #include "race/render/car.h"
 #include "race/render/frame.h"
+#include "race/world/track.h"
 #include "race/world/world_build.h"
 
 namespace {
@@ -104,10 +105,12 @@ std::unique_ptr<Scene> StartScene(const std::string& track, int width, int heigh
   race::autopilot::UseDrivingKeys(set);
 
   race::InitDirect3D(r, width, height, 32);
+  race::LoadTrack(r);
+  race::SetUpFrameStates(r);
   race::BuildWorld(r);
   r.clock = race::RaceClock{};
   r.clock.LapsLeft = -1;
-  r.clock.RaceRunning = race::True16;
+  r.clock.RaceRunning = true;
   r.physics.FixedSeed = 1;
   race::PhysicsInit(r);
   race::LoadCar(r);

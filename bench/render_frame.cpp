@@ -23,6 +23,7 @@
 #include "race/physics/physics.h"
 #include "race/render/car.h"
 #include "race/render/frame.h"
+#include "race/world/track.h"
 #include "race/world/world_build.h"
 
 namespace {
@@ -67,6 +68,8 @@ std::unique_ptr<Scene> StartScene(int width, int height) {
   set.ScreenHeight = static_cast<int16_t>(height);
 
   race::InitDirect3D(r, width, height, 32);
+  race::LoadTrack(r);
+  race::SetUpFrameStates(r);
   race::BuildWorld(r);
   race::PhysicsInit(r);
   race::LoadCar(r);

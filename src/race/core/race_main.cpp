@@ -12,6 +12,7 @@
 #include "race/render/car.h"
 #include "race/render/frame.h"
 #include "race/sound/race_sound.h"
+#include "race/world/track.h"
 #include "race/world/world_build.h"
 
 namespace dravo::race {
@@ -109,6 +110,11 @@ int RaceMain(Race& race) {
     MakeWindow(race);
     const RaceSettings& s = race.settings;
     InitDirect3D(race, s.ScreenWidth, s.ScreenHeight, s.ScreenBPP);
+    SetRaceStage(race, stage::TrackAndWorld);
+    LoadTrack(race);
+    // The frame's states (the track's fog among them) finish the graphics start-up.
+    race.RaceStage = stage::Direct3D;
+    SetUpFrameStates(race);
 
     if (FirstFailedTrackCheck(race.track.counts) != 0) {
       SetRaceStage(race, stage::CorruptTrack);

@@ -22,9 +22,8 @@ constexpr int16_t Settings = 1, Direct3D = 2, TrackAndWorld = 3, Physics = 4, Ca
                   Sound = 6, CorruptTrack = 7, Racing = 99, Finished = 0;
 }
 
-// Truth values are plain bool inside the program. Checkpoint::Active still keeps
-// the 16-bit form (-1 true, 0 false) until the track builder sets it as a bool.
-constexpr int16_t True16 = -1;
+// Truth values are plain bool inside the program; the 16-bit -1/0 form lives
+// only where a file holds it.
 
 // The values of race.ini's settings form, typed as the race keeps them.
 struct RaceSettings {
@@ -68,7 +67,7 @@ struct ShadeMap {
 struct Checkpoint {
   int16_t CellX = 0;  // column
   int16_t CellZ = 0;  // row
-  int16_t Active = True16;
+  bool Active = true;
 };
 struct CheckpointList {
   std::vector<Checkpoint> items;

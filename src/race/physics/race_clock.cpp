@@ -49,7 +49,7 @@ void CheckpointRule(Race& race, int32_t cellX, int32_t cellZ) {
     if (cp.CellX == cellX && cp.CellZ == cellZ && cp.Active) {
       ++race.physics.Events.CheckpointSounds;
       CheckpointSound(race);
-      cp.Active = 0;
+      cp.Active = false;
       --list.ChecksLeft;
     }
   }
@@ -77,7 +77,7 @@ void FinishLineRule(Race& race) {
 
   clock.LapTime = 0;
   list.ChecksLeft = list.CheckCount;
-  for (Checkpoint& cp : list.items) cp.Active = True16;
+  for (Checkpoint& cp : list.items) cp.Active = true;
 }
 
 }  // namespace dravo::race

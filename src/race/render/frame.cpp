@@ -152,12 +152,10 @@ void InitDirect3D(Race& race, int width, int height, int bpp) {
     throw std::runtime_error("no way to create the graphics device");
   g.device = race.platform.makeDevice(*race.platform.window, g.presentation);
   if (!g.device) throw std::runtime_error("graphics device not created");
+}
 
-  race.RaceStage = stage::TrackAndWorld;
-  if (race.platform.onStage) race.platform.onStage(race.RaceStage);
-  LoadTrack(race);
-  race.RaceStage = stage::Direct3D;
-
+void SetUpFrameStates(Race& race) {
+  auto& g = race.graphics;
   g.FogOn = race.track.FogLevel > 0;
   g.FogColour = race.track.FogColour;
   g.FogDensity = g.FogOn ? FogDensityFor(race.track.FogLevel) : 0.0f;

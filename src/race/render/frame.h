@@ -4,7 +4,11 @@
 
 namespace dravo::race {
 
-void InitDirect3D(Race& race, int width, int height, int bpp);  // also runs LoadTrack
+// Creates the full-screen device in the chosen mode (16 or 32 bits per pixel).
+void InitDirect3D(Race& race, int width, int height, int bpp);
+// Once the track is loaded: its fog, the fixed matrices and the states every
+// frame starts from.
+void SetUpFrameStates(Race& race);
 void BuildHudBuffers(Race& race);
 void RenderFrame(Race& race);
 void ReleaseGraphics(Race& race);  // every step attempted

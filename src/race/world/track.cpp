@@ -175,7 +175,7 @@ void LoadTrack(Race& race) {
       const uint8_t code = t.grid.At(r, c);
       shared::CountCellTriangles(code, counts);
       if (code == cell::Checkpoint)
-        t.checkpoints.items.push_back({static_cast<int16_t>(c), static_cast<int16_t>(r), True16});
+        t.checkpoints.items.push_back({static_cast<int16_t>(c), static_cast<int16_t>(r), true});
     }
   t.checkpoints.CheckCount = static_cast<int16_t>(t.checkpoints.items.size());
   t.checkpoints.ChecksLeft = t.checkpoints.CheckCount;

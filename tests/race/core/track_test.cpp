@@ -153,7 +153,7 @@ TEST(LoadTrack, CountsLayersAndListsCheckpoints) {
   ASSERT_EQ(t.checkpoints.items.size(), 1u);
   EXPECT_EQ(t.checkpoints.items[0].CellX, 9);
   EXPECT_EQ(t.checkpoints.items[0].CellZ, 61);
-  EXPECT_EQ(t.checkpoints.items[0].Active, -1);
+  EXPECT_TRUE(t.checkpoints.items[0].Active);
   EXPECT_EQ(t.checkpoints.CheckCount, 1);
   EXPECT_EQ(t.checkpoints.ChecksLeft, 1);
   // The wall pair rules, as the world builder applies them.

@@ -28,7 +28,7 @@ struct TrackSketch {
   }
   void Checkpoint(int x, int z) {
     track.grid.At(z, x) = cell::Checkpoint;
-    track.checkpoints.items.push_back({static_cast<int16_t>(x), static_cast<int16_t>(z), True16});
+    track.checkpoints.items.push_back({static_cast<int16_t>(x), static_cast<int16_t>(z), true});
   }
   void Tree(float x, float z) { track.obstacles.push_back({0, x * 17.0f, z * 17.0f}); }
   TrackData Finish() {
@@ -109,7 +109,7 @@ TEST(Autopilot, UnreachableCheckpointMeansNoPlan) {
   for (int dz = -1; dz <= 1; ++dz)
     for (int dx = -1; dx <= 1; ++dx)
       if (dx || dz) track.grid.At(30 + dz, 30 + dx) = 13;
-  track.checkpoints.items.push_back({30, 30, True16});
+  track.checkpoints.items.push_back({30, 30, true});
   EXPECT_TRUE(autopilot::PlanLap(track).empty());
 }
 

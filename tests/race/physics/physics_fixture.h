@@ -50,7 +50,7 @@ struct TestRace {
 
   void AddCheckpoint(int x, int z) {
     SetCell(x, z, cell::Checkpoint);
-    race.track.checkpoints.items.push_back({static_cast<int16_t>(x), static_cast<int16_t>(z), True16});
+    race.track.checkpoints.items.push_back({static_cast<int16_t>(x), static_cast<int16_t>(z), true});
     race.track.checkpoints.CheckCount++;
     race.track.checkpoints.ChecksLeft++;
   }

@@ -106,8 +106,8 @@ TEST(Checkpoints, CountOnceEachInAnyOrder) {
   t.StandAt(20, 30);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(SurfaceProbe(t.race, t.at.Spot));
   EXPECT_EQ(list.ChecksLeft, 1);
-  EXPECT_EQ(list.items[1].Active, 0);
-  EXPECT_EQ(list.items[0].Active, True16);
+  EXPECT_FALSE(list.items[1].Active);
+  EXPECT_TRUE(list.items[0].Active);
   t.StandAt(10, 10);
   SurfaceProbe(t.race, t.at.Spot);
   EXPECT_EQ(list.ChecksLeft, 0);
@@ -136,7 +136,7 @@ TEST(FinishLine, IgnoredWhileACheckpointRemains) {
   EXPECT_EQ(t.race.clock.LapTime, 0);
   EXPECT_EQ(t.race.clock.BestLapTime, 777);
   EXPECT_EQ(t.race.track.checkpoints.ChecksLeft, 2);
-  for (const auto& cp : t.race.track.checkpoints.items) EXPECT_EQ(cp.Active, True16);
+  for (const auto& cp : t.race.track.checkpoints.items) EXPECT_TRUE(cp.Active);
   // Standing on the line afterwards does nothing more.
   SurfaceProbe(t.race, t.at.Spot);
   EXPECT_EQ(t.race.clock.LapsLeft, 2);
@@ -167,7 +167,7 @@ TEST(FinishLine, RecordsOnlyWhenStrictlyFasterAndReplacesThemOnlyInPractice) {
     t.race.clock.BestLapTime = c.best;
     t.race.settings.Record = c.record;
     t.race.track.checkpoints.ChecksLeft = 0;
-    t.race.track.checkpoints.items[0].Active = 0;
+    t.race.track.checkpoints.items[0].Active = false;
     t.StandAt(15, 15);
     SurfaceProbe(t.race, t.at.Spot);
     EXPECT_EQ(t.race.settings.Record, c.expRecord) << c.lapsLeft << " " << c.lap;

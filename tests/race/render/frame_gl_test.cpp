@@ -13,6 +13,7 @@
 #include "platform/window.h"
 #include "race/physics/physics.h"
 #include "race/render/frame.h"
+#include "race/world/track.h"
 #include "race/world/world_build.h"
 
 namespace dravo::race {
@@ -57,6 +58,8 @@ TEST(FrameOnOpenGL, SkyGroundAndScreenshotKeyOnAShippedTrack) {
   r.settings.CameraPos = 0;  // in-car: no car model needed
   r.settings.KeyScreen = kScreenKey;
   InitDirect3D(r, kWidth, kHeight, 32);
+  LoadTrack(r);
+  SetUpFrameStates(r);
   BuildWorld(r);
   PhysicsInit(r);
   for (int i = 0; i < 4; ++i) PhysicsStep(r);

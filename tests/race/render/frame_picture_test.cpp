@@ -23,6 +23,7 @@
 #include "race/physics/physics.h"
 #include "race/render/car.h"
 #include "race/render/frame.h"
+#include "race/world/track.h"
 #include "race/world/world_build.h"
 
 namespace dravo::race {
@@ -75,9 +76,11 @@ Picture DrawScene(const std::string& track, int cameraPos, bool reference, bool 
   set.LapCount = -1;
   autopilot::UseDrivingKeys(set);
   InitDirect3D(r, kWidth, kHeight, 32);
+  LoadTrack(r);
+  SetUpFrameStates(r);
   BuildWorld(r);
   r.clock.LapsLeft = -1;
-  r.clock.RaceRunning = True16;
+  r.clock.RaceRunning = true;
   r.physics.FixedSeed = 1;
   PhysicsInit(r);
   LoadCar(r);

@@ -6,7 +6,9 @@
 #include "../../support/race_harness.h"
 #include "frame_recording_device.h"
 #include "platform/window.h"
+#include "race/core/race_main.h"
 #include "race/render/frame.h"
+#include "race/world/track.h"
 
 namespace dravo::race {
 namespace {
@@ -36,6 +38,15 @@ struct Init {
   }
 };
 
+// The graphics start-up as the race runs it: device, track, frame states.
+void StartGraphics(Init& init, int width, int height, int bpp) {
+  InitDirect3D(init.race, width, height, bpp);
+  SetRaceStage(init.race, stage::TrackAndWorld);
+  LoadTrack(init.race);
+  init.race.RaceStage = stage::Direct3D;
+  SetUpFrameStates(init.race);
+}
+
 TEST(InitDirect3D, ModeTrackStageAndFog) {
   GameFolder game;
   testing::TrackSpec foggy = testing::DefaultTrack();
@@ -50,7 +61,7 @@ TEST(InitDirect3D, ModeTrackStageAndFog) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bpp);
     Init init(game, c.track);
-    InitDirect3D(init.race, 1024, 768, c.bpp);
+    StartGraphics(init, 1024, 768, c.bpp);
     EXPECT_EQ(init.asked.width, 1024);
     EXPECT_EQ(init.asked.height, 768);
     EXPECT_EQ(init.asked.bitsPerPixel, c.expectedBpp);
@@ -68,11 +79,19 @@ TEST(InitDirect3D, ModeTrackStageAndFog) {
   }
 }
 
+TEST(InitDirect3D, TheDeviceAloneReadsNoTrack) {
+  GameFolder game;
+  Init init(game, "test");
+  InitDirect3D(init.race, 800, 600, 32);
+  EXPECT_TRUE(init.stages.empty());
+  EXPECT_EQ(init.race.track.counts.road, 0);
+}
+
 TEST(InitDirect3D, TrackFailureLeavesStage3) {
   GameFolder game;
   game.RemoveFile("Texture/texture.ini");
   Init init(game, "test");
-  EXPECT_THROW(InitDirect3D(init.race, 800, 600, 32), std::exception);
+  EXPECT_THROW(StartGraphics(init, 800, 600, 32), std::exception);
   EXPECT_EQ(init.race.RaceStage, stage::TrackAndWorld);
 }
 
