@@ -96,7 +96,8 @@ std::array<std::pair<float, float>, 8> Section(const Station& s) {
 
 // `region(edge)` picks the atlas region of each of the 8 section edges.
 template <class RegionOf>
-void Loft(Part& part, const std::vector<Station>& st, RegionOf region, bool capFront = true, bool capRear = true) {
+void Loft(Part& part, const std::vector<Station>& st, RegionOf region, bool capFront = true,
+          bool capRear = true) {
   float z0 = st.front().z, z1 = st.back().z;
   for (size_t i = 0; i + 1 < st.size(); ++i) {
     auto a = Section(st[i]), b = Section(st[i + 1]);
@@ -159,24 +160,30 @@ void Wheel(Part& part, float radius, float halfWidth) {
   const int n = 16;
   for (int i = 0; i < n; ++i) {
     float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
-    Vec3 o0{0, std::sin(a0) * radius, std::cos(a0) * radius}, o1{0, std::sin(a1) * radius, std::cos(a1) * radius};
-    Vec3 l0{-halfWidth, o0.y, o0.z}, r0{halfWidth, o0.y, o0.z}, l1{-halfWidth, o1.y, o1.z}, r1{halfWidth, o1.y, o1.z};
+    Vec3 o0{0, std::sin(a0) * radius, std::cos(a0) * radius},
+        o1{0, std::sin(a1) * radius, std::cos(a1) * radius};
+    Vec3 l0{-halfWidth, o0.y, o0.z}, r0{halfWidth, o0.y, o0.z}, l1{-halfWidth, o1.y, o1.z},
+        r1{halfWidth, o1.y, o1.z};
     float t0 = static_cast<float>(i) / n, t1 = static_cast<float>(i + 1) / n;
-    part.Quad(V(l0, kTyre.U(t0 * 2 - std::floor(t0 * 2)), kTyre.v0), V(r0, kTyre.U(t0 * 2 - std::floor(t0 * 2)), kTyre.v1),
+    part.Quad(V(l0, kTyre.U(t0 * 2 - std::floor(t0 * 2)), kTyre.v0),
+              V(r0, kTyre.U(t0 * 2 - std::floor(t0 * 2)), kTyre.v1),
               V(r1, kTyre.U(std::min(1.0f, t1 * 2 - std::floor(t0 * 2))), kTyre.v1),
               V(l1, kTyre.U(std::min(1.0f, t1 * 2 - std::floor(t0 * 2))), kTyre.v0), (o0 + o1) * 0.5f);
     // Outer face with the rim picture, inner face plain.
     Vec3 cl{-halfWidth * 1.05f, 0, 0}, cr{halfWidth, 0, 0};
-    auto rim = [&](Vec3 p) { return V(p, kRim.U(0.5f + p.z / (2 * radius)), kRim.V(0.5f - p.y / (2 * radius))); };
+    auto rim = [&](Vec3 p) {
+      return V(p, kRim.U(0.5f + p.z / (2 * radius)), kRim.V(0.5f - p.y / (2 * radius)));
+    };
     part.Tri(rim(cl), rim(l0), rim(l1), {-1, 0, 0});
-    part.Tri(V(cr, kTyre.U(0.5f), kTyre.V(0.5f)), V(r0, kTyre.U(0.5f), kTyre.V(0.5f)), V(r1, kTyre.U(0.5f), kTyre.V(0.5f)),
-             {1, 0, 0});
+    part.Tri(V(cr, kTyre.U(0.5f), kTyre.V(0.5f)), V(r0, kTyre.U(0.5f), kTyre.V(0.5f)),
+             V(r1, kTyre.U(0.5f), kTyre.V(0.5f)), {1, 0, 0});
   }
 }
 
 // A smooth ellipsoid patch: rings from polar angle th0 to th1 (0 = up), `segs`
 // around (azimuth 0 = towards the nose, -z); texture v from v0 to v1.
-void Ellipsoid(Part& part, Vec3 c, Vec3 radii, int rings, int segs, float th0, float th1, float v0, float v1) {
+void Ellipsoid(Part& part, Vec3 c, Vec3 radii, int rings, int segs, float th0, float th1, float v0,
+               float v1) {
   auto P = [&](int i, int j) {
     float th = th0 + (th1 - th0) * i / rings, ph = 2 * kPi * j / segs;
     Vec3 unit{std::sin(th) * std::sin(ph), std::cos(th), -std::sin(th) * std::cos(ph)};
@@ -197,8 +204,8 @@ void Ellipsoid(Part& part, Vec3 c, Vec3 radii, int rings, int segs, float th0, f
 // Driver.png) over rounded shoulders in the racing suit.
 void Driver(Part& part, Vec3 head, float r) {
   Ellipsoid(part, head, {r, 1.06f * r, 1.12f * r}, 10, 18, 0, kPi * 0.86f, 0.0f, 0.72f);
-  Ellipsoid(part, {head.x, head.y - 1.75f * r, head.z + 0.15f * r}, {2.1f * r, 0.95f * r, 1.15f * r}, 5, 18, 0,
-            kPi * 0.5f, 0.78f, 1.0f);
+  Ellipsoid(part, {head.x, head.y - 1.75f * r, head.z + 0.15f * r}, {2.1f * r, 0.95f * r, 1.15f * r}, 5, 18,
+            0, kPi * 0.5f, 0.78f, 1.0f);
 }
 
 // The collision body in model units: the race shifts the model by the car's
@@ -275,17 +282,19 @@ Bytes MakeCarMesh(const CarInfo& car) {
   CarShape shape = ShapeOf(car);
   Part body, second, lights, wheel, driver;
   // Body: paint on top and sides, grille at the nose, dark underside.
-  Loft(body, shape.body, [](int k) { return k == -1 ? kGrille : k == -2 ? kRearPanel : k == 0 ? kTrim : kPaint; });
+  Loft(body, shape.body, [](int k) {
+    return k == -1 ? kGrille : k == -2 ? kRearPanel : k == 0 ? kTrim : kPaint;
+  });
   float front = shape.body.back().z, rear = shape.body.front().z;
   if (shape.roadster) {
     // Windscreen and roll bar.
     float zW = -0.55f, yW = 0.17f;
     second.Quad(V({-0.3f, yW, zW}, kGlass.u0, kGlass.v1), V({0.3f, yW, zW}, kGlass.u1, kGlass.v1),
-                V({0.27f, yW + 0.14f, zW + 0.08f}, kGlass.u1, kGlass.v0), V({-0.27f, yW + 0.14f, zW + 0.08f}, kGlass.u0, kGlass.v0),
-                {0, 0.5f, -1});
+                V({0.27f, yW + 0.14f, zW + 0.08f}, kGlass.u1, kGlass.v0),
+                V({-0.27f, yW + 0.14f, zW + 0.08f}, kGlass.u0, kGlass.v0), {0, 0.5f, -1});
     second.Quad(V({-0.3f, yW, zW}, kGlass.u0, kGlass.v1), V({0.3f, yW, zW}, kGlass.u1, kGlass.v1),
-                V({0.27f, yW + 0.14f, zW + 0.08f}, kGlass.u1, kGlass.v0), V({-0.27f, yW + 0.14f, zW + 0.08f}, kGlass.u0, kGlass.v0),
-                {0, -0.5f, 1});
+                V({0.27f, yW + 0.14f, zW + 0.08f}, kGlass.u1, kGlass.v0),
+                V({-0.27f, yW + 0.14f, zW + 0.08f}, kGlass.u0, kGlass.v0), {0, -0.5f, 1});
     Box(second, {-0.3f, 0.15f, 0.04f}, {-0.26f, 0.33f, 0.08f}, kTrim);
     Box(second, {0.26f, 0.15f, 0.04f}, {0.3f, 0.33f, 0.08f}, kTrim);
     Box(second, {-0.3f, 0.31f, 0.04f}, {0.3f, 0.35f, 0.08f}, kTrim);
@@ -361,27 +370,33 @@ Bytes MakeCarMesh(const CarInfo& car) {
        "0.000000,0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000;;\r\n }\r\n";
   x += " Mesh " + car.name + "Mesh {\r\n  " + std::to_string(nv) + ";\r\n";
   for (size_t i = 0; i < nv; ++i)
-    x += "  " + F(verts[i].p.x) + ";" + F(verts[i].p.y) + ";" + F(verts[i].p.z) + ";" + (i + 1 < nv ? ",\r\n" : ";\r\n");
+    x += "  " + F(verts[i].p.x) + ";" + F(verts[i].p.y) + ";" + F(verts[i].p.z) + ";" +
+         (i + 1 < nv ? ",\r\n" : ";\r\n");
   x += "  " + std::to_string(nf) + ";\r\n";
   for (size_t f = 0; f < nf; ++f)
-    x += "  3;" + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f + 2) + ";" +
-         (f + 1 < nf ? ",\r\n" : ";\r\n");
+    x += "  3;" + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f + 2) +
+         ";" + (f + 1 < nf ? ",\r\n" : ";\r\n");
   x += "  MeshNormals {\r\n   " + std::to_string(nv) + ";\r\n";
   for (size_t i = 0; i < nv; ++i)
-    x += "   " + F(verts[i].n.x) + ";" + F(verts[i].n.y) + ";" + F(verts[i].n.z) + ";" + (i + 1 < nv ? ",\r\n" : ";\r\n");
+    x += "   " + F(verts[i].n.x) + ";" + F(verts[i].n.y) + ";" + F(verts[i].n.z) + ";" +
+         (i + 1 < nv ? ",\r\n" : ";\r\n");
   x += "   " + std::to_string(nf) + ";\r\n";
   for (size_t f = 0; f < nf; ++f)
-    x += "   3;" + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f + 2) + ";" +
-         (f + 1 < nf ? ",\r\n" : ";\r\n");
+    x += "   3;" + std::to_string(3 * f) + "," + std::to_string(3 * f + 1) + "," + std::to_string(3 * f + 2) +
+         ";" + (f + 1 < nf ? ",\r\n" : ";\r\n");
   x += "  }\r\n  MeshTextureCoords {\r\n   " + std::to_string(nv) + ";\r\n";
-  for (size_t i = 0; i < nv; ++i) x += "   " + F(verts[i].u) + ";" + F(verts[i].v) + ";" + (i + 1 < nv ? ",\r\n" : ";\r\n");
+  for (size_t i = 0; i < nv; ++i)
+    x += "   " + F(verts[i].u) + ";" + F(verts[i].v) + ";" + (i + 1 < nv ? ",\r\n" : ";\r\n");
   x += "  }\r\n  MeshMaterialList {\r\n   5;\r\n   " + std::to_string(nf) + ";\r\n";
-  for (size_t f = 0; f < nf; ++f) x += "   " + std::to_string(faceSubset[f]) + (f + 1 < nf ? ",\r\n" : ";\r\n");
-  const std::array<std::array<float, 3>, 5> colours = {{{0.8f, 0.8f, 0.8f}, {0.6f, 0.6f, 0.6f}, {0.9f, 0.9f, 0.9f},
-                                                        {0.3f, 0.3f, 0.3f}, {0.8f, 0.8f, 0.8f}}};
+  for (size_t f = 0; f < nf; ++f)
+    x += "   " + std::to_string(faceSubset[f]) + (f + 1 < nf ? ",\r\n" : ";\r\n");
+  const std::array<std::array<float, 3>, 5> colours = {
+      {{0.8f, 0.8f, 0.8f}, {0.6f, 0.6f, 0.6f}, {0.9f, 0.9f, 0.9f}, {0.3f, 0.3f, 0.3f}, {0.8f, 0.8f, 0.8f}}};
   for (int s = 0; s < 5; ++s) {
-    x += "   Material " + names[s] + " {\r\n    " + F(colours[s][0]) + ";" + F(colours[s][1]) + ";" + F(colours[s][2]) +
-         ";1.000000;;\r\n    20.000000;\r\n    0.200000;0.200000;0.200000;;\r\n    0.000000;0.000000;0.000000;;\r\n   }\r\n";
+    x += "   Material " + names[s] + " {\r\n    " + F(colours[s][0]) + ";" + F(colours[s][1]) + ";" +
+         F(colours[s][2]) +
+         ";1.000000;;\r\n    20.000000;\r\n    0.200000;0.200000;0.200000;;\r\n    "
+         "0.000000;0.000000;0.000000;;\r\n   }\r\n";
   }
   x += "  }\r\n }\r\n}\r\n";
   return Bytes(x.begin(), x.end());
@@ -457,7 +472,8 @@ Image MakeCarSkin(const CarInfo& car) {
   });
   px(kGrille, [&](float s, float t) {
     Colour c = Scale(paint, 0.8f);
-    if (t > 0.35f && t < 0.75f && s > 0.15f && s < 0.85f) c = (static_cast<int>(t * 30) % 2) ? Rgb(0x101010) : Rgb(0x404040);
+    if (t > 0.35f && t < 0.75f && s > 0.15f && s < 0.85f)
+      c = (static_cast<int>(t * 30) % 2) ? Rgb(0x101010) : Rgb(0x404040);
     return c;
   });
   return img;

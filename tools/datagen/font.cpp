@@ -35,12 +35,14 @@ Font::Font(const std::string& file) {
   if (!in) throw std::runtime_error("cannot read font " + file);
   data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   int offset = data_.empty() ? -1 : stbtt_GetFontOffsetForIndex(data_.data(), 0);
-  if (offset < 0 || !stbtt_InitFont(&info_, data_.data(), offset)) throw std::runtime_error("bad font " + file);
+  if (offset < 0 || !stbtt_InitFont(&info_, data_.data(), offset))
+    throw std::runtime_error("bad font " + file);
 }
 
 float Font::ScaleForCapHeight(float px) const {
   int x0, y0, x1, y1;
-  if (!stbtt_GetCodepointBox(&info_, 'H', &x0, &y0, &x1, &y1) || y1 <= y0) return stbtt_ScaleForPixelHeight(&info_, px);
+  if (!stbtt_GetCodepointBox(&info_, 'H', &x0, &y0, &x1, &y1) || y1 <= y0)
+    return stbtt_ScaleForPixelHeight(&info_, px);
   return px / static_cast<float>(y1 - y0);
 }
 
@@ -51,7 +53,8 @@ float Font::Width(const std::string& text, float scale, float tracking) const {
     int adv, lsb;
     stbtt_GetCodepointHMetrics(&info_, cps[i], &adv, &lsb);
     pen += static_cast<float>(adv);
-    if (i + 1 < cps.size()) pen += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cps[i], cps[i + 1]));
+    if (i + 1 < cps.size())
+      pen += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cps[i], cps[i + 1]));
   }
   return pen * scale + tracking * static_cast<float>(cps.empty() ? 0 : cps.size() - 1);
 }
@@ -103,7 +106,8 @@ void Font::Draw(Image& img, const std::string& text, float x0, float y0, float x
       maxY = std::max(maxY, gy1);
     }
     penX += static_cast<float>(adv);
-    if (i + 1 < cps.size()) penX += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cps[i], cps[i + 1]));
+    if (i + 1 < cps.size())
+      penX += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cps[i], cps[i + 1]));
   }
   if (maxX <= minX) return;
   float bw = (x1 - x0) * fill - 2 * outline - shadow, bh = (y1 - y0) * fill - 2 * outline - shadow;
@@ -138,11 +142,13 @@ void Font::Draw(Image& img, const std::string& text, float x0, float y0, float x
           float sum = 0;
           for (int dy = -b; dy <= b; ++dy)
             for (int dx = -b; dx <= b; ++dx) sum += ring.Get(x - s + dx, y - s + dy);
-          img.Blend(x, y, Colour{0.0f, 0.0f, 0.0f, outlineAlpha * 0.8f}, sum / static_cast<float>((2 * b + 1) * (2 * b + 1)));
+          img.Blend(x, y, Colour{0.0f, 0.0f, 0.0f, outlineAlpha * 0.8f},
+                    sum / static_cast<float>((2 * b + 1) * (2 * b + 1)));
         }
     }
     for (int y = Y0; y < Y1; ++y)
-      for (int x = X0; x < X1; ++x) img.Blend(x, y, Colour{0.05f, 0.05f, 0.05f, outlineAlpha}, ring.Get(x, y));
+      for (int x = X0; x < X1; ++x)
+        img.Blend(x, y, Colour{0.05f, 0.05f, 0.05f, outlineAlpha}, ring.Get(x, y));
   }
   for (int y = Y0; y < Y1; ++y)
     for (int x = X0; x < X1; ++x) img.Blend(x, y, colour, mask.At(x, y));

@@ -14,7 +14,9 @@ namespace dravo::datagen {
 // Coverage of a picture's pixels, 0..1; reads outside the mask give 0.
 struct Coverage {
   Coverage(int w, int h) : w(w), h(h), v(static_cast<size_t>(w) * h, 0.0f) {}
-  float Get(int x, int y) const { return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : v[static_cast<size_t>(y) * w + x]; }
+  float Get(int x, int y) const {
+    return x < 0 || y < 0 || x >= w || y >= h ? 0.0f : v[static_cast<size_t>(y) * w + x];
+  }
   float& At(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
   int w, h;
   std::vector<float> v;

@@ -99,7 +99,8 @@ Report Generate(const Options& o) {
   // Texture sets, dashboard pictures, cars and sounds: each file depends only
   // on its own recipe, so they are made side by side.
   std::vector<std::function<void()>> jobs;
-  for (const TextureSetInfo& s : TextureSets()) jobs.push_back([&out, name = s.name] { WriteTextureSet(out, name); });
+  for (const TextureSetInfo& s : TextureSets())
+    jobs.push_back([&out, name = s.name] { WriteTextureSet(out, name); });
   jobs.push_back([&] { out.Write("Texture/Font.png", MakeFontPicture(o.fonts.string()).Png()); });
   jobs.push_back([&] { out.Write("Texture/Analog.png", MakeAnalogPicture(o.fonts.string()).Png()); });
   jobs.push_back([&] { out.Write("Texture/Blick.jpg", MakeBlick("alpine", 256).Jpg()); });
@@ -108,10 +109,13 @@ Report Generate(const Options& o) {
     for (const CarInfo& car : Cars()) WriteCarMesh(out, "Cars/" + car.name + ".x", MakeCarMesh(car));
   });
   jobs.push_back([&] { WriteSounds(out); });
-  jobs.push_back([&] { WriteMenuArt(out, MenuFontFolders{o.fonts, LiberationFolder(o.liberationFonts), o.comicFonts}); });
+  jobs.push_back([&] {
+    WriteMenuArt(out, MenuFontFolders{o.fonts, LiberationFolder(o.liberationFonts), o.comicFonts});
+  });
   RunJobs(jobs);
   for (const std::string& s : usedSets) {
-    bool known = std::any_of(TextureSets().begin(), TextureSets().end(), [&](auto& i) { return i.name == s; });
+    bool known =
+        std::any_of(TextureSets().begin(), TextureSets().end(), [&](auto& i) { return i.name == s; });
     if (!known) throw std::runtime_error("a track uses the unknown texture set " + s);
   }
   WriteTextureIni(out);

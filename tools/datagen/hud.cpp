@@ -33,7 +33,8 @@ Image MakeFontPicture(const std::string& fontDir) {
     PixRect p = Pix(DigitRect(d), W, H);
     // Keep the last digit inside the picture (its cell ends just past the right edge).
     p.x1 = std::min(p.x1, static_cast<float>(W));
-    bold.Draw(img, std::string(1, static_cast<char>('0' + d)), p.x0, p.y0, p.x1, p.y1, 0.9f, 4.0f, {1, 1, 1, 1}, 0.9f);
+    bold.Draw(img, std::string(1, static_cast<char>('0' + d)), p.x0, p.y0, p.x1, p.y1, 0.9f, 4.0f,
+              {1, 1, 1, 1}, 0.9f);
   }
   {
     PixRect p = Pix(kColonRect, W, H);
@@ -95,8 +96,10 @@ Image MakeFontPicture(const std::string& fontDir) {
     for (int y = static_cast<int>(p.y0); y < static_cast<int>(std::ceil(p.y1)); ++y)
       for (int x = static_cast<int>(p.x0); x < static_cast<int>(std::ceil(p.x1)); ++x) {
         // Distance inside a rounded rectangle, texels (positive inside).
-        const float qx = std::fabs(x + 0.5f - cx) - (hw - 2 * rim), qy = std::fabs(y + 0.5f - cy) - (hh - 2 * rim);
-        const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
+        const float qx = std::fabs(x + 0.5f - cx) - (hw - 2 * rim),
+                    qy = std::fabs(y + 0.5f - cy) - (hh - 2 * rim);
+        const float outside =
+            std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f);
         const float inside = 2 * rim - outside;
         const float a = 0.85f * Smooth(0.0f, rim, inside);
         if (a > 0) img.At(x, y) = Colour{0, 0, 0, a};
@@ -145,7 +148,8 @@ Image MakeAnalogPicture(const std::string& fontDir) {
   for (float e = 1.0f; e < 1.2f; e += 0.002f) {
     float dx, dy;
     dir(e, dx, dy);
-    img.Line(cx + dx * (R - 20), cy + dy * (R - 20), cx + dx * (R - 9), cy + dy * (R - 9), 2.5f, Rgb(0xD02818));
+    img.Line(cx + dx * (R - 20), cy + dy * (R - 20), cx + dx * (R - 9), cy + dy * (R - 9), 2.5f,
+             Rgb(0xD02818));
   }
   for (int k = 0; k <= 24; ++k) {
     float e = k * 0.05f, dx, dy;

@@ -195,8 +195,8 @@ void ChromeTitle(Image& img, const Font& font, const std::string& text, float cx
 }
 
 // Small lettering with a one-pixel shadow below right.
-void Label(Image& img, const Font& font, const std::string& text, float x, float baseline, float cap, Colour colour,
-           Align align = Align::Centre, float tracking = 0, float shadow = 0.85f) {
+void Label(Image& img, const Font& font, const std::string& text, float x, float baseline, float cap,
+           Colour colour, Align align = Align::Centre, float tracking = 0, float shadow = 0.85f) {
   Coverage m = Text(img.w(), img.h(), font, text, x, baseline, cap, align, tracking);
   if (shadow > 0) Apply(img, Shifted(m, 1, 1), kInk, shadow);
   Apply(img, m, colour);
@@ -288,7 +288,8 @@ void Well(Image& img, int x0, int y0, int x1, int y1, Colour top = Rgb(0x111B2B)
 }
 
 // Checkered flag squares of `cell` pixels, faded by `alpha(x, y)`.
-void Checkers(Image& img, int x0, int y0, int x1, int y1, int cell, const std::function<float(int, int)>& alpha) {
+void Checkers(Image& img, int x0, int y0, int x1, int y1, int cell,
+              const std::function<float(int, int)>& alpha) {
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
       bool white = (((x - x0) / cell) + ((y - y0) / cell)) % 2 == 0;
@@ -299,7 +300,9 @@ void Checkers(Image& img, int x0, int y0, int x1, int y1, int cell, const std::f
 // A left- or right-pointing arrow triangle centred on (cx, cy).
 std::vector<std::pair<float, float>> ArrowShape(float cx, float cy, float size, bool right) {
   const float s = right ? 1.0f : -1.0f;
-  return {{cx - s * size * 0.45f, cy - size * 0.62f}, {cx + s * size * 0.62f, cy}, {cx - s * size * 0.45f, cy + size * 0.62f}};
+  return {{cx - s * size * 0.45f, cy - size * 0.62f},
+          {cx + s * size * 0.62f, cy},
+          {cx - s * size * 0.45f, cy + size * 0.62f}};
 }
 
 Coverage PolygonMask(int w, int h, const std::vector<std::pair<float, float>>& pts) {
@@ -332,7 +335,8 @@ void ArrowButton(Image& img, float cx, float cy, bool right) {
     }
   Coverage arrow = PolygonMask(img.w(), img.h(), ArrowShape(cx + (right ? 1.0f : -1.0f), cy, 17, right));
   Apply(img, Shifted(arrow, 1, 1), kInk, 0.8f);
-  Apply(img, arrow, [cy](int, int y) { return Mix(Rgb(0xC6CEDA), Rgb(0x8A95A6), Clamp01((y - cy + 9) / 18)); });
+  Apply(img, arrow,
+        [cy](int, int y) { return Mix(Rgb(0xC6CEDA), Rgb(0x8A95A6), Clamp01((y - cy + 9) / 18)); });
 }
 
 // A menu plate: gunmetal, a chevron marker at the left, the label in italics.
@@ -346,8 +350,9 @@ void MenuPlate(Image& img, const Font& italic, const PixelRect& r, const std::st
   Bevel(img, r.x, r.y, r.x + r.w, r.y + r.h, 2, 0.8f, true);
   // Chevron marker.
   const float mx = r.x + 12.0f, my = r.y + r.h / 2.0f;
-  img.FillPolygon({{mx - 3, my - 6}, {mx + 3, my}, {mx - 3, my + 6}, {mx - 6, my + 6}, {mx, my}, {mx - 6, my - 6}},
-                  Rgb(0x6E7A8C));
+  img.FillPolygon(
+      {{mx - 3, my - 6}, {mx + 3, my}, {mx - 3, my + 6}, {mx - 6, my + 6}, {mx, my}, {mx - 6, my - 6}},
+      Rgb(0x6E7A8C));
   Label(img, italic, label, r.x + r.w / 2.0f + 8, r.y + r.h / 2.0f + 5.5f, 11, kLabel, Align::Centre, 0.5f);
 }
 
@@ -360,7 +365,8 @@ Image BaseBackground(uint64_t seed) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       float t = y / static_cast<float>(kH - 1);
-      Colour c = t < 0.45f ? Mix(Rgb(0x1A2A44), Rgb(0x0E1828), t / 0.45f) : Mix(Rgb(0x0E1828), Rgb(0x070B13), (t - 0.45f) / 0.55f);
+      Colour c = t < 0.45f ? Mix(Rgb(0x1A2A44), Rgb(0x0E1828), t / 0.45f)
+                           : Mix(Rgb(0x0E1828), Rgb(0x070B13), (t - 0.45f) / 0.55f);
       // Carbon twill: 6-pixel cells whose grain runs alternately across and down.
       int cx = x / 6, cy = y / 6;
       bool across = ((cx + cy) & 1) == 0;
@@ -393,8 +399,8 @@ Image MakeBackground(const Font& italic, const Font& bold) {
     for (int x = 0; x < kW; ++x) img.Blend(x, y, Rgb(0x04070C), 0.35f * (1 - y / 44.0f));
   auto flagFade = [](int x, int y) {
     float d = std::fabs(x - 400.0f);
-    return 0.22f * Smooth(150.0f, 330.0f, d) * (1 - Smooth(340.0f, 400.0f, d)) * Smooth(8.0f, 14.0f, static_cast<float>(y)) *
-           (1 - Smooth(30.0f, 36.0f, static_cast<float>(y)));
+    return 0.22f * Smooth(150.0f, 330.0f, d) * (1 - Smooth(340.0f, 400.0f, d)) *
+           Smooth(8.0f, 14.0f, static_cast<float>(y)) * (1 - Smooth(30.0f, 36.0f, static_cast<float>(y)));
   };
   Checkers(img, 0, 8, kW, 38, 6, flagFade);
   Pinstripes(img, 44);
@@ -407,7 +413,9 @@ Image MakeBackground(const Font& italic, const Font& bold) {
     for (int i = 0; i < 26; ++i) {
       const int y = rng.Int(300, 414), x1 = rng.Int(200, 600), len = rng.Int(60, 260);
       for (int x = std::max(0, x1 - len); x < x1; ++x)
-        img.Blend(x, y, Rgb(0x8FB0E0), 0.12f * Smooth(static_cast<float>(x1 - len), static_cast<float>(x1), static_cast<float>(x)));
+        img.Blend(
+            x, y, Rgb(0x8FB0E0),
+            0.12f * Smooth(static_cast<float>(x1 - len), static_cast<float>(x1), static_cast<float>(x)));
     }
     auto blade = [&](float yLeft, float rise, float thick, float xTip, Colour c, float opacity) {
       std::vector<std::pair<float, float>> top, bottom;
@@ -422,8 +430,12 @@ Image MakeBackground(const Font& italic, const Font& bold) {
       Coverage m = PolygonMask(kW, kH, p);
       for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) m.At(x, y) *= Smooth(-40.0f, 380.0f, static_cast<float>(x));
-      Apply(img, m, [&](int, int y) { return Mix(Scale(c, 1.1f), Scale(c, 0.55f), Clamp01((y - yLeft + rise + 20) / 80.0f)); },
-            opacity);
+      Apply(
+          img, m,
+          [&](int, int y) {
+            return Mix(Scale(c, 1.1f), Scale(c, 0.55f), Clamp01((y - yLeft + rise + 20) / 80.0f));
+          },
+          opacity);
     };
     blade(398, 62, 20, 596, kOrange, 0.8f);
     blade(425, 58, 7, 560, kAmber, 0.7f);
@@ -440,7 +452,8 @@ Image MakeBackground(const Font& italic, const Font& bold) {
     const int px0 = r.x - 7, px1 = r.x + r.w + 7, py0 = r.y + r.h + 7, py1 = py0 + 36;
     for (int y = py0; y < py1; ++y)
       for (int x = px0; x < px1; ++x)
-        img.At(x, y) = Gunmetal(x, y, static_cast<float>(py0 - 20), static_cast<float>(py1), HashString("plate") + r.x);
+        img.At(x, y) =
+            Gunmetal(x, y, static_cast<float>(py0 - 20), static_cast<float>(py1), HashString("plate") + r.x);
     Bevel(img, px0, py0 - 1, px1, py1, 2, 1.0f, true);
     const PixelRect& name = r.x == kTrackPicture.x ? kTrackName : kCarName;
     const int left = r.x == kTrackPicture.x ? kArrowX[0] : kArrowX[2];
@@ -458,7 +471,8 @@ Image MakeBackground(const Font& italic, const Font& bold) {
     const int x0 = kRecord.x + 4, x1 = kRecord.x + kRecord.w - 4, y0 = 84, y1 = kRecord.y + kRecord.h + 16;
     Frame(img, PixelRect{x0 + 4, y0 + 36, x1 - x0 - 8, y1 - y0 - 40}, 4, HashString("record"), false);
     for (int y = y0; y < y0 + 32; ++y)
-      for (int x = x0; x < x1; ++x) img.At(x, y) = Gunmetal(x, y, y0 - 10.0f, y0 + 32.0f, HashString("record head"));
+      for (int x = x0; x < x1; ++x)
+        img.At(x, y) = Gunmetal(x, y, y0 - 10.0f, y0 + 32.0f, HashString("record head"));
     Bevel(img, x0, y0, x1, y0 + 32, 2, 1.0f, true);
     // Little chequered flags either side of the heading.
     for (int side = 0; side < 2; ++side) {
@@ -485,12 +499,14 @@ Image MakeBackground(const Font& italic, const Font& bold) {
 
   // Menu column: a frame around the five plates.
   {
-    const int x0 = kMenuX - 6, y0 = kMenuTop - 6, x1 = kMenuX + kPlateW + 6, y1 = kMenuTop + 4 * kMenuStep + kPlateH + 6;
+    const int x0 = kMenuX - 6, y0 = kMenuTop - 6, x1 = kMenuX + kPlateW + 6,
+              y1 = kMenuTop + 4 * kMenuStep + kPlateH + 6;
     Frame(img, PixelRect{x0 + 4, y0 + 4, x1 - x0 - 8, y1 - y0 - 8}, 4, HashString("menu frame"), false);
     for (int y = y0 + 4; y < y1 - 4; ++y)
       for (int x = x0 + 4; x < x1 - 4; ++x) img.At(x, y) = Rgb(0x06090E);
     // A chequered header above the column.
-    Checkers(img, x0, y0 - 16, x1, y0 - 4, 4, [&](int x, int) { return 0.8f * (1 - Smooth(0.0f, 1.0f, (x - x0) / float(x1 - x0)) * 0.6f); });
+    Checkers(img, x0, y0 - 16, x1, y0 - 4, 4,
+             [&](int x, int) { return 0.8f * (1 - Smooth(0.0f, 1.0f, (x - x0) / float(x1 - x0)) * 0.6f); });
     for (int i = 0; i < 5; ++i)
       MenuPlate(img, italic, PixelRect{kMenuX, kMenuTop + i * kMenuStep, kPlateW, kPlateH}, kMenuLabels[i],
                 HashString(kMenuLabels[i]));
@@ -553,8 +569,10 @@ Image PlateOverlay(const Font& italic, const std::string& label) {
       o.Add(x, y, 135 - 40 * t, 70 - 30 * t, -10);
     }
   // Marker and letters burn bright.
-  Coverage marker = PolygonMask(kPlateW, kPlateH, {{9, 7.5f}, {15, 13.5f}, {9, 19.5f}, {6, 19.5f}, {12, 13.5f}, {6, 7.5f}});
-  Coverage text = Text(kPlateW, kPlateH, italic, label, kPlateW / 2.0f + 8, kPlateH / 2.0f + 5.5f, 11, Align::Centre, 0.5f);
+  Coverage marker =
+      PolygonMask(kPlateW, kPlateH, {{9, 7.5f}, {15, 13.5f}, {9, 19.5f}, {6, 19.5f}, {12, 13.5f}, {6, 7.5f}});
+  Coverage text = Text(kPlateW, kPlateH, italic, label, kPlateW / 2.0f + 8, kPlateH / 2.0f + 5.5f, 11,
+                       Align::Centre, 0.5f);
   for (int y = hl.y + 1; y < hl.y + hl.h - 1; ++y)
     for (int x = hl.x + 1; x < hl.x + hl.w - 1; ++x) {
       o.Add(x, y, 120, 120, 40, marker.Get(x, y));
@@ -630,7 +648,9 @@ Image MakeFaderTrack() {
   const int W = 120, H = 20;
   Image img(W, H);
   for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) img.At(x, y) = Scale(Mix(Rgb(0x8E98A8), Rgb(0x5A6272), y / (H - 1.0f)), 0.9f + 0.15f * Brushed(x, y, 7));
+    for (int x = 0; x < W; ++x)
+      img.At(x, y) =
+          Scale(Mix(Rgb(0x8E98A8), Rgb(0x5A6272), y / (H - 1.0f)), 0.9f + 0.15f * Brushed(x, y, 7));
   Bevel(img, 0, 0, W, H, 1, 1.0f, true);
   // Groove: rows 8..12, from 8 to 112, sunk in.
   for (int y = 8; y < 13; ++y)
@@ -727,13 +747,14 @@ Image MakeCredits(const Font& italic, const Font& bold, const Font& regular, con
   float y = 190;
   heading("THE TEAM", 46, y);
   y += 30;
-  for (const char* role : {"Game design", "Programming", "Car handling", "Tracks and scenery", "Cars and paint jobs",
-                           "Sound effects", "Menu art", "Testing"}) {
+  for (const char* role : {"Game design", "Programming", "Car handling", "Tracks and scenery",
+                           "Cars and paint jobs", "Sound effects", "Menu art", "Testing"}) {
     row(role, "Dravo team", 46, y, 326);
     y += 22;
   }
   y += 10;
-  for (const char* line : {"Every track, car, texture and sound in this game", "was made by the game's own tools."}) {
+  for (const char* line :
+       {"Every track, car, texture and sound in this game", "was made by the game's own tools."}) {
     Label(img, regular, line, 46, y, 8, Rgb(0x8894A8), Align::Left, 0, 0.6f);
     y += 16;
   }
@@ -748,14 +769,14 @@ Image MakeCredits(const Font& italic, const Font& bold, const Font& regular, con
     const char* what;
     const char* licence;
   };
-  for (const Credit& c : {Credit{"Qt 6", "LGPL v3"}, Credit{"SDL2", "zlib licence"}, Credit{"OpenAL Soft", "LGPL v2"},
-                          Credit{"libsndfile", "LGPL 2.1"}, Credit{"stb (Sean Barrett)", "public domain / MIT"},
-                          Credit{"Mesa", "MIT"}}) {
+  for (const Credit& c : {Credit{"Qt 6", "LGPL v3"}, Credit{"SDL2", "zlib licence"},
+                          Credit{"OpenAL Soft", "LGPL v2"}, Credit{"libsndfile", "LGPL 2.1"},
+                          Credit{"stb (Sean Barrett)", "public domain / MIT"}, Credit{"Mesa", "MIT"}}) {
     row(c.what, c.licence, lx, y, lw);
     y += 22;
   }
-  Label(img, regular, "GoogleTest and Google Benchmark: development only", lx, y + 2, 8, Rgb(0x8894A8), Align::Left, 0,
-        0.6f);
+  Label(img, regular, "GoogleTest and Google Benchmark: development only", lx, y + 2, 8, Rgb(0x8894A8),
+        Align::Left, 0, 0.6f);
   y += 42;
   heading("FONTS", lx, y);
   y += 30;
@@ -770,7 +791,8 @@ Image MakeCredits(const Font& italic, const Font& bold, const Font& regular, con
   Apply(img, Blur(Shifted(Dilate(thanks, 2), 2, 2), 2), Colour{0, 0, 0, 1}, 0.8f);
   Apply(img, Dilate(thanks, 1.5f), Rgb(0x3A1A04));
   Apply(img, thanks, [](int, int yy) { return Mix(kAmber, kOrange, Clamp01((yy - 478) / 24.0f)); });
-  Label(img, regular, "Click or press any key to go back", 400, 578, 8, Rgb(0x6A7688), Align::Centre, 0, 0.6f);
+  Label(img, regular, "Click or press any key to go back", 400, 578, 8, Rgb(0x6A7688), Align::Centre, 0,
+        0.6f);
   return img;
 }
 

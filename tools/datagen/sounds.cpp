@@ -108,7 +108,8 @@ Buffer Gravel(int rate) {
   for (int k = 0; k < 260; ++k) {
     size_t at = static_cast<size_t>(rng.Next() % n);
     float amp = static_cast<float>(rng.Range(0.2, 1.0));
-    for (int i = 0; i < 120; ++i) ticks[(at + i) % n] += amp * std::exp(-i / 18.0f) * static_cast<float>(rng.Range(-1, 1));
+    for (int i = 0; i < 120; ++i)
+      ticks[(at + i) % n] += amp * std::exp(-i / 18.0f) * static_cast<float>(rng.Range(-1, 1));
   }
   CircularLowPass(ticks, 2500, rate);
   Normalise(ticks, 1.0f);
@@ -193,7 +194,8 @@ Buffer Crash(int rate) {
     float t = static_cast<float>(i) / rate;
     float s = noise[i] * std::exp(-t * 14) * 0.7f + low[i] * 3 * std::exp(-t * 6);
     s += std::sin(2 * kPi * 60 * t) * std::exp(-t * 9);
-    for (int k = 0; k < 5; ++k) s += 0.12f * std::sin(2 * kPi * partials[k] * t + k) * std::exp(-t * (5 + 2 * k));
+    for (int k = 0; k < 5; ++k)
+      s += 0.12f * std::sin(2 * kPi * partials[k] * t + k) * std::exp(-t * (5 + 2 * k));
     // A second, smaller hit of loose parts.
     if (t > 0.12f) s += 0.4f * noise[i] * std::exp(-(t - 0.12f) * 30);
     b[i] = s;
@@ -204,7 +206,8 @@ Buffer Crash(int rate) {
 
 Buffer Chime(int rate, const std::vector<float>& notes, float step, float decay) {
   Buffer b;
-  for (size_t k = 0; k < notes.size(); ++k) MixAt(b, Tone(rate, 0.9f, notes[k], decay, 0.3f), step * k, rate, 0.6f);
+  for (size_t k = 0; k < notes.size(); ++k)
+    MixAt(b, Tone(rate, 0.9f, notes[k], decay, 0.3f), step * k, rate, 0.6f);
   FadeOut(b, rate, 0.05f);
   Normalise(b, 0.8f);
   return b;
@@ -221,8 +224,9 @@ Buffer Fanfare(int rate) {
       float t = static_cast<float>(i) / rate;
       float ph = 2 * kPi * notes[k] * t;
       // Brassy: a few odd and even partials, a soft attack.
-      tone[i] = (std::sin(ph) + 0.5f * std::sin(2 * ph) + 0.35f * std::sin(3 * ph) + 0.2f * std::sin(4 * ph)) *
-                std::min(1.0f, t * 60) * std::exp(-t * (k == 4 ? 2.5f : 6));
+      tone[i] =
+          (std::sin(ph) + 0.5f * std::sin(2 * ph) + 0.35f * std::sin(3 * ph) + 0.2f * std::sin(4 * ph)) *
+          std::min(1.0f, t * 60) * std::exp(-t * (k == 4 ? 2.5f : 6));
     }
     MixAt(b, tone, at[k], rate, 0.5f);
   }
@@ -289,7 +293,8 @@ Bytes WavFile(const std::vector<float>& samples, int rate) {
 }
 
 void WriteSounds(OutputDir& out) {
-  for (const SoundInfo& s : SoundFiles()) out.Write("Sound/" + s.file, WavFile(MakeSound(s.file, s.rate), s.rate));
+  for (const SoundInfo& s : SoundFiles())
+    out.Write("Sound/" + s.file, WavFile(MakeSound(s.file, s.rate), s.rate));
 }
 
 }  // namespace dravo::datagen

@@ -71,7 +71,8 @@ Image MakeSky(const Style& st, int size) {
   Image img(size, size);
   TileNoise n(HashString(st.name + "sky"));
   const float sunA = st.sunAzimuth, sunE = st.sunElevation;
-  const float sx = std::cos(sunE) * std::sin(sunA), sy = std::sin(sunE), sz = -std::cos(sunE) * std::cos(sunA);
+  const float sx = std::cos(sunE) * std::sin(sunA), sy = std::sin(sunE),
+              sz = -std::cos(sunE) * std::cos(sunA);
   // Skyline height (radians above the horizon) and snow line around the turn.
   const int ringSize = 4096;
   std::vector<float> skyline(ringSize), snowLine(ringSize);
@@ -115,7 +116,8 @@ Image MakeSky(const Style& st, int size) {
         c = Mix(c, Rgb(0xFFF8E0), Clamp01(glow));
         if (st.cloudiness > 0 && elev > 0.02f) {
           float cl = n.Fbm(u, v, 6, 5);
-          float amount = Smooth(1 - st.cloudiness, 1 - st.cloudiness + 0.25f, cl) * Smooth(0.02f, 0.25f, elev);
+          float amount =
+              Smooth(1 - st.cloudiness, 1 - st.cloudiness + 0.25f, cl) * Smooth(0.02f, 0.25f, elev);
           Colour cc = Mix(st.cloud, Scale(st.horizon, 0.85f), Clamp01((cl - 0.6f) * 0.8f));
           c = Mix(c, cc, amount * 0.9f);
         }
@@ -151,22 +153,25 @@ Image MakeGround(const Style& st, int size) {
       case Ground::Meadow:
       case Ground::Lawn: {
         float len = static_cast<float>(rng.Range(2, 6)), lean = static_cast<float>(rng.Range(-1.5, 1.5));
-        Colour c = Scale(rng.Uniform() < 0.5 ? st.ground2 : st.ground1, static_cast<float>(rng.Range(0.7, 1.3)));
+        Colour c =
+            Scale(rng.Uniform() < 0.5 ? st.ground2 : st.ground1, static_cast<float>(rng.Range(0.7, 1.3)));
         img.Line(x, y, x + lean, y - len, 1.0f, c, true);
         if (st.ground == Ground::Meadow && rng.Uniform() < 0.01)
           img.FillCircle(x, y, 1.3f, rng.Uniform() < 0.5 ? Rgb(0xF0E040) : Rgb(0xF0F0FF), true);
         break;
       }
       case Ground::Sand:
-        if (rng.Uniform() < 0.15) img.FillCircle(x, y, static_cast<float>(rng.Range(0.5, 1.4)),
-                                                 Scale(st.ground2, static_cast<float>(rng.Range(0.6, 0.9))), true);
+        if (rng.Uniform() < 0.15)
+          img.FillCircle(x, y, static_cast<float>(rng.Range(0.5, 1.4)),
+                         Scale(st.ground2, static_cast<float>(rng.Range(0.6, 0.9))), true);
         break;
       case Ground::Snow:
         if (rng.Uniform() < 0.1) img.FillCircle(x, y, 0.6f, Rgb(0xFFFFFF), true);
         break;
       case Ground::Leaves:
         if (rng.Uniform() < 0.35) {
-          Colour leaf = rng.Uniform() < 0.5 ? Rgb(0xC0601A) : (rng.Uniform() < 0.5 ? Rgb(0xD8A020) : Rgb(0x8A3A18));
+          Colour leaf =
+              rng.Uniform() < 0.5 ? Rgb(0xC0601A) : (rng.Uniform() < 0.5 ? Rgb(0xD8A020) : Rgb(0x8A3A18));
           img.FillCircle(x, y, static_cast<float>(rng.Range(1.0, 2.2)), leaf, true);
         } else {
           img.Line(x, y, x, y - static_cast<float>(rng.Range(2, 4)), 1.0f, Scale(st.ground1, 0.9f), true);
@@ -211,7 +216,8 @@ Image MakeTarmac(const Style& st, int size) {
     float x = static_cast<float>(rng.Range(0, size)), y = static_cast<float>(rng.Range(0, size));
     float k = static_cast<float>(rng.Uniform() < 0.5 ? rng.Range(0.55, 0.8) : rng.Range(1.15, 1.45));
     if (sand) {
-      img.FillCircle(x, y, static_cast<float>(rng.Range(0.5, 1.1)) * size / 256.0f + 0.3f, Scale(base, k * 0.9f), true);
+      img.FillCircle(x, y, static_cast<float>(rng.Range(0.5, 1.1)) * size / 256.0f + 0.3f,
+                     Scale(base, k * 0.9f), true);
     } else {
       img.BlendWrap(static_cast<int>(x), static_cast<int>(y), Scale(st.tarmac, k), 0.55f);
     }
@@ -244,10 +250,12 @@ Image MakeArrow(const Style& st, int size, bool left) {
   float q = s / squares;
   for (int i = 0; i < squares; ++i)
     for (int j = 0; j < 2; ++j)
-      if ((i + j) % 2 == 0) img.FillRect(i * q, s - (j + 1) * q * 0.5f, (i + 1) * q, s - j * q * 0.5f, Rgb(0xF4F4F4));
+      if ((i + j) % 2 == 0)
+        img.FillRect(i * q, s - (j + 1) * q * 0.5f, (i + 1) * q, s - j * q * 0.5f, Rgb(0xF4F4F4));
       else img.FillRect(i * q, s - (j + 1) * q * 0.5f, (i + 1) * q, s - j * q * 0.5f, Rgb(0x181818));
-  std::vector<std::pair<float, float>> arrow = {
-      {0.5f, 0.10f}, {0.80f, 0.42f}, {0.62f, 0.42f}, {0.62f, 0.78f}, {0.38f, 0.78f}, {0.38f, 0.42f}, {0.20f, 0.42f}};
+  std::vector<std::pair<float, float>> arrow = {{0.5f, 0.10f},  {0.80f, 0.42f}, {0.62f, 0.42f},
+                                                {0.62f, 0.78f}, {0.38f, 0.78f}, {0.38f, 0.42f},
+                                                {0.20f, 0.42f}};
   for (auto& p : arrow) p = {p.first * s, p.second * s};
   img.FillPolygon(arrow, Rgb(0xF2F2F0));
   if (left) {
@@ -297,8 +305,8 @@ Image MakeWindowWall(const Style& st, int size, bool door) {
       img.FillRect(x0 - 4, y1 + 8, x1 + 4, y1 + 20, Rgb(0x6A4428));
       Rng rng(HashString(st.name + "flowers"));
       for (int i = 0; i < 40; ++i)
-        img.FillCircle(static_cast<float>(rng.Range(x0, x1)), static_cast<float>(rng.Range(y1 + 3, y1 + 11)), 3.0f,
-                       rng.Uniform() < 0.5 ? Rgb(0xE02828) : Rgb(0xF0A0C0));
+        img.FillCircle(static_cast<float>(rng.Range(x0, x1)), static_cast<float>(rng.Range(y1 + 3, y1 + 11)),
+                       3.0f, rng.Uniform() < 0.5 ? Rgb(0xE02828) : Rgb(0xF0A0C0));
     }
     // Shutters for the mountain houses.
     if (st.name == "alpine" || st.name == "frost") {
@@ -395,7 +403,8 @@ Image MakeFence(const Style& st, int w, int h) {
           float top = ty, bottom = rh - ty;
           float edge = std::min(std::min(left, right), std::min(top, bottom));
           // Rounded corners.
-          float cxd = std::max(0.0f, 5.0f - std::min(left, right)), cyd = std::max(0.0f, 5.0f - std::min(top, bottom));
+          float cxd = std::max(0.0f, 5.0f - std::min(left, right)),
+                cyd = std::max(0.0f, 5.0f - std::min(top, bottom));
           edge = std::min(edge, 5.0f - std::hypot(cxd, cyd));
           Colour c;
           if (edge < mortar) {
@@ -406,7 +415,8 @@ Image MakeFence(const Style& st, int w, int h) {
           } else {
             float mottle = n.Fbm(u * 2 + k * 0.13f, v * 2 + r * 0.29f, 8, 4);
             float grain = n.Value(u, v, 128);
-            float light = 1.0f + 0.22f * Smooth(mortar + 5, mortar, top) - 0.3f * Smooth(mortar + 6, mortar, bottom) -
+            float light = 1.0f + 0.22f * Smooth(mortar + 5, mortar, top) -
+                          0.3f * Smooth(mortar + 6, mortar, bottom) -
                           0.1f * Smooth(mortar + 4, mortar, std::min(left, right));
             c = Scale(stone[r][k], (0.8f + 0.35f * mottle + 0.12f * (grain - 0.5f)) * light);
           }
@@ -428,7 +438,8 @@ Image MakeFence(const Style& st, int w, int h) {
           if (v < 0.12f) c = Scale(st.wallDark, 0.9f);
           img.At(x, y) = c;
         }
-      for (int i = 0; i < 4; ++i) img.FillRect(i * W / 4 + 8, 2, i * W / 4 + 20, H * 0.12f, Scale(st.wall, 0.7f));
+      for (int i = 0; i < 4; ++i)
+        img.FillRect(i * W / 4 + 8, 2, i * W / 4 + 20, H * 0.12f, Scale(st.wall, 0.7f));
       break;
     case FenceArt::Picket: {
       // White pickets in front of a hedge.
@@ -436,7 +447,8 @@ Image MakeFence(const Style& st, int w, int h) {
       float pw = W / pickets;
       for (int i = 0; i < pickets; ++i) {
         float x0 = i * pw + pw * 0.2f, x1 = i * pw + pw * 0.8f;
-        img.FillPolygon({{x0, H * 0.18f}, {(x0 + x1) / 2, H * 0.05f}, {x1, H * 0.18f}, {x1, H}, {x0, H}}, Rgb(0xF6F6F2));
+        img.FillPolygon({{x0, H * 0.18f}, {(x0 + x1) / 2, H * 0.05f}, {x1, H * 0.18f}, {x1, H}, {x0, H}},
+                        Rgb(0xF6F6F2));
         img.Line(x1, H * 0.18f, x1, H, 2, Rgb(0xB8B8B0));
       }
       img.FillRect(0, H * 0.3f, W, H * 0.38f, Rgb(0xE8E8E0), true);
@@ -510,7 +522,8 @@ void Trunk(TreeCanvas& c, float top, float bottom, float halfWidth, Colour col) 
 }
 
 // Leafy blob: many small discs, darker at the bottom and away from the light.
-void Foliage(TreeCanvas& c, Rng& rng, float cx, float cy, float rx, float ry, Colour light, Colour dark, int n) {
+void Foliage(TreeCanvas& c, Rng& rng, float cx, float cy, float rx, float ry, Colour light, Colour dark,
+             int n) {
   for (int i = 0; i < n; ++i) {
     float a = static_cast<float>(rng.Range(0, 2 * kPi)), r = std::sqrt(static_cast<float>(rng.Uniform()));
     float x = cx + std::cos(a) * r * rx, y = cy + std::sin(a) * r * ry;
@@ -543,7 +556,8 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
           float x = 0.5f + static_cast<float>(rng.Range(-half * 0.8, half * 0.8));
           float y = static_cast<float>(rng.Range(top + 0.08, bottom - 0.03));
           if (std::fabs(x - 0.5f) > half * (y - top) / (bottom - top)) continue;
-          c.img.Line(c.X(x), c.Y(y), c.X(x + (x < 0.5f ? -0.03f : 0.03f)), c.Y(y + 0.02f), 1.5f, Scale(g, 1.25f));
+          c.img.Line(c.X(x), c.Y(y), c.X(x + (x < 0.5f ? -0.03f : 0.03f)), c.Y(y + 0.02f), 1.5f,
+                     Scale(g, 1.25f));
           if (art == TreeArt::SnowPine && rng.Uniform() < 0.5)
             c.img.FillCircle(c.X(x), c.Y(y - 0.01f), c.s * 0.014f, Rgb(0xF4F8FF));
         }
@@ -578,7 +592,8 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
       for (int i = 0; i < 24; ++i) {
         float t = (i + 1) / 24.0f;
         float nx = 0.5f + 0.08f * std::sin(t * 2.2f), ny = 1.0f - t * 0.62f;
-        c.img.Line(c.X(px), c.Y(py), c.X(nx), c.Y(ny), c.s * (0.05f - 0.02f * t), i % 2 ? Rgb(0x8A6A44) : Rgb(0x6E5234));
+        c.img.Line(c.X(px), c.Y(py), c.X(nx), c.Y(ny), c.s * (0.05f - 0.02f * t),
+                   i % 2 ? Rgb(0x8A6A44) : Rgb(0x6E5234));
         px = nx;
         py = ny;
       }
@@ -591,10 +606,10 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
           float x = px + std::cos(a) * len * t, y = py + std::sin(a) * len * t + 0.25f * t * t * len;
           c.img.Line(c.X(qx), c.Y(qy), c.X(x), c.Y(y), c.s * 0.012f, Rgb(0x3A7A2A));
           float leaf = 0.06f * (1 - t * 0.6f);
-          c.img.Line(c.X(x), c.Y(y), c.X(x - std::sin(a) * leaf), c.Y(y + std::cos(a) * leaf + leaf * 0.6f), 2.0f,
-                     Rgb(0x4E9A34));
-          c.img.Line(c.X(x), c.Y(y), c.X(x + std::sin(a) * leaf), c.Y(y - std::cos(a) * leaf + leaf * 0.6f), 2.0f,
-                     Rgb(0x2E6A22));
+          c.img.Line(c.X(x), c.Y(y), c.X(x - std::sin(a) * leaf), c.Y(y + std::cos(a) * leaf + leaf * 0.6f),
+                     2.0f, Rgb(0x4E9A34));
+          c.img.Line(c.X(x), c.Y(y), c.X(x + std::sin(a) * leaf), c.Y(y - std::cos(a) * leaf + leaf * 0.6f),
+                     2.0f, Rgb(0x2E6A22));
           qx = x;
           qy = y;
         }
@@ -614,8 +629,8 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
       arm(0.5f, 0.5f, 0.7f, 0.5f, 0.08f);
       arm(0.7f, 0.5f, 0.7f, 0.28f, 0.08f);
       for (int i = 0; i < 60; ++i)
-        c.img.FillCircle(c.X(static_cast<float>(rng.Range(0.46, 0.54))), c.Y(static_cast<float>(rng.Range(0.15, 0.95))),
-                         1.0f, Rgb(0xE8E0B0));
+        c.img.FillCircle(c.X(static_cast<float>(rng.Range(0.46, 0.54))),
+                         c.Y(static_cast<float>(rng.Range(0.15, 0.95))), 1.0f, Rgb(0xE8E0B0));
       break;
     }
     case TreeArt::Birch: {
@@ -630,7 +645,8 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
       for (int b = 0; b < 16; ++b) {
         float y0 = static_cast<float>(rng.Range(0.3, 0.62));
         float dir = b % 2 ? 1.0f : -1.0f;
-        float x1 = 0.5f + dir * static_cast<float>(rng.Range(0.1, 0.3)), y1 = y0 - static_cast<float>(rng.Range(0.1, 0.22));
+        float x1 = 0.5f + dir * static_cast<float>(rng.Range(0.1, 0.3)),
+              y1 = y0 - static_cast<float>(rng.Range(0.1, 0.22));
         c.img.Line(c.X(0.5f), c.Y(y0), c.X(x1), c.Y(y1), 3.0f, Rgb(0x4A3E36));
         c.img.Line(c.X(x1), c.Y(y1), c.X(x1 + dir * 0.06f), c.Y(y1 - 0.08f), 2.0f, Rgb(0x4A3E36));
         c.img.Line(c.X(0.5f), c.Y(y0 - 0.006f), c.X(x1), c.Y(y1 - 0.006f), 1.5f, Rgb(0xF4F8FF));

@@ -108,7 +108,8 @@ TrackSource ParseTrack(const std::string& text, const std::string& fileName) {
       t.name = value;
       haveName = true;
     } else if (key == "texture") {
-      if (value.empty() || value.size() > 16) Fail(fileName, lineNo, "texture set name must be 1..16 characters");
+      if (value.empty() || value.size() > 16)
+        Fail(fileName, lineNo, "texture set name must be 1..16 characters");
       t.textureSet = value;
       haveTexture = true;
     } else if (key == "fog") {
@@ -126,7 +127,8 @@ TrackSource ParseTrack(const std::string& text, const std::string& fileName) {
       std::istringstream v(value);
       Scatter sc{};
       v >> sc.kind >> sc.count;
-      if (!v || sc.kind < 0 || sc.kind > 1 || sc.count < 0) Fail(fileName, lineNo, "scatter: <kind 0|1> <count>");
+      if (!v || sc.kind < 0 || sc.kind > 1 || sc.count < 0)
+        Fail(fileName, lineNo, "scatter: <kind 0|1> <count>");
       scatters.push_back(sc);
     } else if (key == "map") {
       inMap = true;
@@ -177,8 +179,9 @@ shared::TrackLayout LayoutOf(const TrackSource& t) {
   layout.cells = t.grid;
   // Through the file's z, as the race reads it.
   for (const TreeSpot& tr : t.trees)
-    layout.trees.push_back({tr.kind, tr.col * kTreeUnitsPerCell,
-                            shared::kTrackUnitsPerSide - (kGrid * kTreeUnitsPerCell - tr.row * kTreeUnitsPerCell)});
+    layout.trees.push_back(
+        {tr.kind, tr.col * kTreeUnitsPerCell,
+         shared::kTrackUnitsPerSide - (kGrid * kTreeUnitsPerCell - tr.row * kTreeUnitsPerCell)});
   return layout;
 }
 
@@ -214,7 +217,8 @@ void ValidateTrack(const TrackSource& t) {
   }
   for (const TreeSpot& tr : t.trees) {
     int row = static_cast<int>(tr.row), col = static_cast<int>(tr.col);
-    if (At(t, row, col) != 1) fail("tree not on grass at row " + std::to_string(row) + " column " + std::to_string(col));
+    if (At(t, row, col) != 1)
+      fail("tree not on grass at row " + std::to_string(row) + " column " + std::to_string(col));
   }
   if (t.trees.size() > 2000) fail("too many trees");
   // Every checkpoint must be reachable along the road from the start.
@@ -228,7 +232,8 @@ void ValidateTrack(const TrackSource& t) {
     const int dr[4] = {1, -1, 0, 0}, dc[4] = {0, 0, 1, -1};
     for (int k = 0; k < 4; ++k) {
       int rr = r + dr[k], cc = c + dc[k];
-      if (rr < 0 || cc < 0 || rr >= kGrid || cc >= kGrid || seen[rr][cc] || !RoadLike(t.grid[rr][cc])) continue;
+      if (rr < 0 || cc < 0 || rr >= kGrid || cc >= kGrid || seen[rr][cc] || !RoadLike(t.grid[rr][cc]))
+        continue;
       seen[rr][cc] = true;
       queue.push_back({rr, cc});
     }
@@ -236,7 +241,8 @@ void ValidateTrack(const TrackSource& t) {
   for (int row = 0; row < kGrid; ++row)
     for (int col = 0; col < kGrid; ++col)
       if (t.grid[row][col] == 3 && !seen[row][col])
-        fail("checkpoint at row " + std::to_string(row) + " column " + std::to_string(col) + " is off the road");
+        fail("checkpoint at row " + std::to_string(row) + " column " + std::to_string(col) +
+             " is off the road");
 }
 
 Bytes CompileTrack(const TrackSource& t, const Bytes& oldFile) {

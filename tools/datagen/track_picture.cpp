@@ -45,7 +45,8 @@ Image TrackPicture(const TrackSource& t) {
   for (int row = r0; row <= r1; ++row)
     for (int col = c0; col <= c1; ++col) {
       int c = t.grid[row][col];
-      float L = X(static_cast<float>(col)), R = X(col + 1.0f), T = Y(row + 1.0f), B = Y(static_cast<float>(row));
+      float L = X(static_cast<float>(col)), R = X(col + 1.0f), T = Y(row + 1.0f),
+            B = Y(static_cast<float>(row));
       if (c >= 8 && c <= 11) {
         std::vector<std::pair<float, float>> tri;
         if (c == 8) tri = {{L, B}, {L, T}, {R, T}};
@@ -58,8 +59,8 @@ Image TrackPicture(const TrackSource& t) {
       } else if (c >= 4 && c <= 7) {
         for (int i = 0; i < 2; ++i)
           for (int j = 0; j < 2; ++j)
-            img.FillRect(L + i * (R - L) / 2, T + j * (B - T) / 2, L + (i + 1) * (R - L) / 2, T + (j + 1) * (B - T) / 2,
-                         (i + j) % 2 ? Rgb(0x101010) : Rgb(0xFFFFFF));
+            img.FillRect(L + i * (R - L) / 2, T + j * (B - T) / 2, L + (i + 1) * (R - L) / 2,
+                         T + (j + 1) * (B - T) / 2, (i + j) % 2 ? Rgb(0x101010) : Rgb(0xFFFFFF));
       } else if (c >= 12) {
         img.FillRect(L - 0.3f, T - 0.3f, R + 0.3f, B + 0.3f, Rgb(0xA84A34));
       }
