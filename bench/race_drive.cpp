@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "support/autopilot.h"
+#include "support/gl_scene.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -80,34 +81,8 @@ std::unique_ptr<Scene> StartScene(const std::string& track, int width, int heigh
   const std::filesystem::path app = DRAVO_GAME_DIR;
   s->window = platform::CreateSdlWindow("Race");
   s->window->Show();
-  r.platform.appFolder = app;
-  r.platform.window = s->window.get();
-  r.platform.keyboard = &s->keyboard;
-  r.platform.clock = &s->clock;
-  r.platform.makeDevice = [reference](platform::Window& w, gfx::DisplayMode mode) {
-    gfx::FullscreenOptions options;
-    options.offscreenBackBuffer = reference;
-    return gfx::CreateFullscreenDevice(w.NativeHandle(), mode, options);
-  };
-  r.graphics.ReferenceDrawing = reference;
-  auto& set = r.settings;
-  set.trackPath = app / "Maps" / (track + ".race_map");
-  set.carPath = *platform::ResolveGamePath(app, "Cars/Arrow.x");
-  set.CarType = 1;
-  set.DetailWorld = set.DetailSky = true;
-  set.CameraPos = 1;
-  set.KeyScreen = 123;
-  set.AutoGear = true;
-  set.LapCount = -1;
-  set.Record = race::kTimeCap;
-  set.ScreenWidth = static_cast<int16_t>(width);
-  set.ScreenHeight = static_cast<int16_t>(height);
-  race::autopilot::UseDrivingKeys(set);
-
-  race::InitDirect3D(r, width, height, 32);
-  race::LoadTrack(r);
-  race::SetUpFrameStates(r);
-  race::BuildWorld(r);
+  dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, reference, reference);
+  dravo::testing::StartShippedTrackScene(r, app, track, 1, width, height);
   r.clock = race::RaceClock{};
   r.clock.LapsLeft = -1;
   r.clock.RaceRunning = true;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "support/gl_scene.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -48,29 +49,9 @@ std::unique_ptr<Scene> StartScene(int width, int height) {
   const std::filesystem::path app = DRAVO_GAME_DIR;
   s->window = platform::CreateSdlWindow("Race");
   s->window->Show();
-  r.platform.appFolder = app;
-  r.platform.window = s->window.get();
-  r.platform.keyboard = &s->keyboard;
-  r.platform.clock = &s->clock;
-  r.platform.makeDevice = [](platform::Window& w, gfx::DisplayMode mode) {
-    return gfx::CreateFullscreenDevice(w.NativeHandle(), mode);
-  };
-  auto& set = r.settings;
-  set.trackPath = *platform::ResolveGamePath(app, "Maps/" + Env("DRAVO_BENCH_TRACK", "alpine") + ".race_map");
-  set.carPath = *platform::ResolveGamePath(app, "Cars/Arrow.x");
-  set.CarType = 1;
-  set.DetailWorld = set.DetailSky = true;
-  set.CameraPos = static_cast<int16_t>(std::atoi(Env("DRAVO_BENCH_CAMERA", "1").c_str()));
-  set.KeyScreen = 123;
-  set.AutoGear = true;
-  set.LapCount = -1;
-  set.ScreenWidth = static_cast<int16_t>(width);
-  set.ScreenHeight = static_cast<int16_t>(height);
-
-  race::InitDirect3D(r, width, height, 32);
-  race::LoadTrack(r);
-  race::SetUpFrameStates(r);
-  race::BuildWorld(r);
+  dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
+  dravo::testing::StartShippedTrackScene(r, app, Env("DRAVO_BENCH_TRACK", "alpine"),
+                                  std::atoi(Env("DRAVO_BENCH_CAMERA", "1").c_str()), width, height);
   race::PhysicsInit(r);
   race::LoadCar(r);
   // A few steps standing still put the camera behind (or in) the car on the start cell.

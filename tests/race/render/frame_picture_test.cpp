@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/autopilot.h"
+#include "support/gl_scene.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gfx_image.h"
@@ -55,30 +56,8 @@ Picture DrawScene(const std::string& track, int cameraPos, bool reference, bool 
   platform::ScriptedKeyboard keyboard;
   platform::ManualClock clock{256'000, 0};
   Race r;
-  r.platform.appFolder = app;
-  r.platform.window = window.get();
-  r.platform.keyboard = &keyboard;
-  r.platform.clock = &clock;
-  r.platform.makeDevice = [offscreen](platform::Window& w, gfx::DisplayMode mode) {
-    gfx::FullscreenOptions options;
-    options.offscreenBackBuffer = offscreen;
-    return gfx::CreateFullscreenDevice(w.NativeHandle(), mode, options);
-  };
-  r.graphics.ReferenceDrawing = reference;
-  auto& set = r.settings;
-  set.trackPath = app / "Maps" / (track + ".race_map");
-  set.carPath = *platform::ResolveGamePath(app, "Cars/Arrow.x");
-  set.CarType = 1;
-  set.DetailWorld = set.DetailSky = true;
-  set.CameraPos = static_cast<int16_t>(cameraPos);
-  set.KeyScreen = 123;
-  set.AutoGear = true;
-  set.LapCount = -1;
-  autopilot::UseDrivingKeys(set);
-  InitDirect3D(r, kWidth, kHeight, 32);
-  LoadTrack(r);
-  SetUpFrameStates(r);
-  BuildWorld(r);
+  dravo::testing::UseFullscreenGl(r, app, *window, keyboard, clock, offscreen, reference);
+  dravo::testing::StartShippedTrackScene(r, app, track, cameraPos, kWidth, kHeight);
   r.clock.LapsLeft = -1;
   r.clock.RaceRunning = true;
   r.physics.FixedSeed = 1;

@@ -1,0 +1,27 @@
+// A race drawn by the real full-screen GL device on the shipped game folder,
+// for the picture tests and the frame benchmarks.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/window.h"
+#include "race/core/race.h"
+
+namespace dravo::testing {
+
+// Fills the race's seams with the full-screen GL device in `window`.
+// `offscreen` draws into the off-screen buffer and stretches it onto the
+// window; `reference` keeps the drawing order the frame had before it drew
+// sky and ground last. Window, keyboard and clock must outlive the race.
+void UseFullscreenGl(race::Race& r, const std::filesystem::path& app, platform::Window& window,
+                     platform::Keyboard& keyboard, platform::Clock& clock, bool offscreen, bool reference);
+
+// A free race with the Arrow and the automatic gearbox on the shipped
+// `track`, seen from `cameraPos` (0 in-car, 1 chase): settings, then the
+// device at width x height, the track, the frame states and the world.
+void StartShippedTrackScene(race::Race& r, const std::filesystem::path& app, const std::string& track,
+                            int cameraPos, int width, int height);
+
+}  // namespace dravo::testing
