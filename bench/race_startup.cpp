@@ -31,6 +31,7 @@
 #include "race/core/race_main.h"
 #include "shared/launch_stamp.h"
 #include "shared/race_ini.h"
+#include "support/gl_scene.h"
 #include "support/race_harness.h"
 
 namespace {
@@ -82,17 +83,8 @@ void StartUp(benchmark::State& state, std::string track, bool reference) {
     platform::SystemClock clock;
     testing::RecordingStarter starter;
     race::Race race;
-    race.platform.appFolder = app;
-    race.platform.window = &window;
-    race.platform.keyboard = &keyboard;
-    race.platform.clock = &clock;
+    testing::UseFullscreenGl(race, app, window, keyboard, clock, reference, reference);
     race.platform.starter = &starter;
-    race.platform.makeDevice = [reference](platform::Window& w, gfx::DisplayMode mode) {
-      gfx::FullscreenOptions options;
-      options.offscreenBackBuffer = reference;
-      return gfx::CreateFullscreenDevice(w.NativeHandle(), mode, options);
-    };
-    race.graphics.ReferenceDrawing = reference;
     race.platform.makeSound = [] { return sound::CreateNullDevice(); };
     Uint64 settingsRead = 0;
     std::vector<std::pair<int16_t, Uint64>> stages;
