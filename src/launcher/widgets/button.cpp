@@ -3,7 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <cmath>
+
+#include "launcher/widgets/control_events.h"
 
 namespace dravo::launcher {
 
@@ -36,9 +37,7 @@ void Button::showEvent(QShowEvent* event) {
 void Button::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
-  // Coming back to the launcher's window from another program restores the
-  // focus without the player moving it: no sound then.
-  if (event->reason() != Qt::ActiveWindowFocusReason) context_->Move();
+  FocusGainedSound(context_, *event);
 }
 
 void Button::focusOutEvent(QFocusEvent* event) {
@@ -47,8 +46,7 @@ void Button::focusOutEvent(QFocusEvent* event) {
 }
 
 void Button::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at(static_cast<int>(std::floor(event->position().x())),
-                  static_cast<int>(std::floor(event->position().y())));
+  const QPoint at = WholePixel(*event);
   if (at == lastHover_) return;
   lastHover_ = at;
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);

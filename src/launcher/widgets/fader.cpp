@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "launcher/widgets/control_events.h"
 #include "launcher/widgets/fader_rules.h"
 
 namespace dravo::launcher {
@@ -68,9 +69,7 @@ void Fader::showEvent(QShowEvent* event) {
 void Fader::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   update();
-  // Coming back to the launcher's window from another program restores the
-  // focus without the player moving it: no sound then.
-  if (event->reason() != Qt::ActiveWindowFocusReason) context_->Move();
+  FocusGainedSound(context_, *event);
 }
 
 void Fader::focusOutEvent(QFocusEvent* event) {
@@ -85,8 +84,7 @@ void Fader::mousePressEvent(QMouseEvent* event) {
 }
 
 void Fader::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at(static_cast<int>(std::floor(event->position().x())),
-                  static_cast<int>(std::floor(event->position().y())));
+  const QPoint at = WholePixel(*event);
   if (at == lastDrag_) return;
   lastDrag_ = at;
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);

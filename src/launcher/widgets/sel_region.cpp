@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "launcher/widgets/control_events.h"
 #include "launcher/widgets/tile_compose.h"
 #include "platform/keyboard_qt.h"
 
@@ -66,8 +67,7 @@ void SelRegion::showEvent(QShowEvent* event) {
 void SelRegion::mousePressEvent(QMouseEvent*) { emit Click(); }
 
 void SelRegion::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at(static_cast<int>(std::floor(event->position().x())),
-                  static_cast<int>(std::floor(event->position().y())));
+  const QPoint at = WholePixel(*event);
   if (at == lastMove_) return;
   lastMove_ = at;
   emit MouseMove();

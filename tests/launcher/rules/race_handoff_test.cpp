@@ -30,11 +30,11 @@ int Now() { return shared::SecondsOfDay(std::chrono::system_clock::now()); }
 
 // The test track with a record for car 2 ("Spider").
 void WriteTrackWithRecord(GameFolder& game) {
-  auto spec = dravo::testing::DefaultTrack();
-  ASSERT_EQ(spec.trees.size(), static_cast<size_t>(TrackKey));
+  auto track = dravo::testing::DefaultTrack();
+  ASSERT_EQ(track.trees.size(), static_cast<size_t>(TrackKey));
   const auto slot = shared::EncodeRecordSlot("Ada", SpiderRecord, shared::RecordSlotKey(TrackKey, 2));
-  std::copy(slot.begin(), slot.end(), spec.records.begin() + 16);
-  game.WriteTrack("test", spec);
+  std::copy(slot.begin(), slot.end(), track.records.begin() + 16);
+  game.WriteTrack("test", track);
 }
 
 LauncherState SpiderState() {

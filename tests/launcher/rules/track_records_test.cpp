@@ -22,15 +22,15 @@ constexpr const char* Track = "\\Maps\\test.race_map";
 // The test track holding a record for each car: "Ann" 2:00.00, "Bob" 2:10.00,
 // "Cy" 2:20.00.
 void WriteRecords(GameFolder& game) {
-  auto spec = dravo::testing::DefaultTrack();
-  spec.trackKey = TrackKey;
+  auto track = dravo::testing::DefaultTrack();
+  track.trackKey = TrackKey;
   const std::pair<const char*, int32_t> records[3] = {{"Ann", 30720}, {"Bob", 33280}, {"Cy", 35840}};
   for (int car = 1; car <= 3; ++car) {
     auto slot = shared::EncodeRecordSlot(records[car - 1].first, records[car - 1].second,
                                          shared::RecordSlotKey(TrackKey, car));
-    std::copy(slot.begin(), slot.end(), spec.records.begin() + 16 * (car - 1));
+    std::copy(slot.begin(), slot.end(), track.records.begin() + 16 * (car - 1));
   }
-  game.WriteTrack("test", spec);
+  game.WriteTrack("test", track);
 }
 
 std::vector<uint8_t> TrackBytes(const GameFolder& game) {
