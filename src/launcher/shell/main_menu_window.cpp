@@ -101,11 +101,12 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
   MenuHost host;
   host.giveFocus = [this](int tile) { tiles_[static_cast<size_t>(tile)]->setFocus(Qt::OtherFocusReason); };
   host.showCar = [this](int car, const std::filesystem::path& base, bool locked) {
-    shownCar_ = ShownCar{car, base, locked};
-    if (carView_) ShowCarInPreview();
+    carView_->SetLocked(locked);
+    carView_->SetSelectedCar(car);
+    carView_->SetMeshName(base);
   };
   host.closePreview = [this] {
-    if (carView_) carView_->D3D_Close();
+    carView_->D3D_Close();
   };
   host.endLauncher = [this] { EndLauncher(); };
   host.viewChanged = [this] { Refresh(); };
@@ -284,11 +285,6 @@ void MainMenuWindow::ReturnFocus() {
   if (f >= 0) tiles_[static_cast<size_t>(f)]->setFocus(Qt::OtherFocusReason);
 }
 
-void MainMenuWindow::ShowCarInPreview() {
-  carView_->SetLocked(shownCar_->locked);
-  carView_->SetSelectedCar(shownCar_->car);
-  carView_->SetMeshName(shownCar_->base);
-}
 
 void MainMenuWindow::EndLauncher() {
   if (ending_) return;
@@ -352,7 +348,7 @@ void MainMenuWindow::Refresh() {
   // The controls, not the window: the dialogs are its children and must stay usable.
   for (SelRegion* tile : tiles_) tile->setEnabled(v.enabled);
   for (QWidget* w : {static_cast<QWidget*>(carView_), static_cast<QWidget*>(labInet_), static_cast<QWidget*>(labEditor_)})
-    if (w) w->setEnabled(v.enabled);
+    w->setEnabled(v.enabled);
   if (trace_) {
     char line[512];
     std::snprintf(line, sizeof line, "dravo: view track=%s car=%s level=%d trackLocked=%d carLocked=%d editor=%d tile=%d\n",

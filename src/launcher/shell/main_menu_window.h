@@ -6,7 +6,6 @@
 #include <QWidget>
 #include <array>
 #include <memory>
-#include <optional>
 
 #include "launcher/launcher.h"
 #include "launcher/shell/main_menu.h"
@@ -56,7 +55,6 @@ class MainMenuWindow : public QWidget {
   void BuildControls();
   void Refresh();
   void FirstActivation();
-  void ShowCarInPreview();
   void ReturnFocus();  // keyboard back to the menu's highlighted tile
   void EndLauncher();
 
@@ -82,12 +80,6 @@ class MainMenuWindow : public QWidget {
   CarView* carView_ = nullptr;
   std::array<SelRegion*, TileCount> tiles_{};
 
-  struct ShownCar {
-    int car;
-    std::filesystem::path base;
-    bool locked;
-  };
-  std::optional<ShownCar> shownCar_;  // the car the preview shows (or will, once it exists)
   std::filesystem::path shownPicture_;
   std::string lastTrace_;
   bool trace_ = false;
