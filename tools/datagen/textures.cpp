@@ -7,8 +7,8 @@ namespace dravo::datagen {
 namespace {
 
 enum class Horizon { Mountains, Dunes, Hills, SnowPeaks };
-enum class Ground { Meadow, Sand, Lawn, Snow, Leaves };
-enum class TreeArt { Pine, Larch, Palm, Cactus, Oak, Poplar, SnowPine, Birch, Maple };
+enum class Ground { Meadow, Sand, Lawn, Snow, Leaves, Water };
+enum class TreeArt { Pine, Larch, Palm, Cactus, Oak, Poplar, SnowPine, Birch, Maple, Reeds };
 enum class FenceArt { Stone, Adobe, Picket, SnowStone, Planks };
 
 struct Style {
@@ -50,6 +50,12 @@ const std::vector<Style>& Styles() {
        3.3f, 0.3f, Ground::Leaves, Rgb(0x7A7A30), Rgb(0xA0782C), Rgb(0x505050), Rgb(0xE06010), Rgb(0x1A1A1A),
        Rgb(0xCFC0A8), Rgb(0x806850), Rgb(0x3A2A20), Rgb(0x5A3020), Rgb(0x5A4A40), Rgb(0x3A2E28),
        FenceArt::Planks, TreeArt::Maple, TreeArt::Pine, Rgb(0xF0D8C0)},
+      // The summer look, with the open ground under water: a shallow lake
+      // with reed beds, crossed by the road on its causeways.
+      {"lakeside", Rgb(0x3A8FE8), Rgb(0xCFE6F5), Rgb(0xFFFFFF), 0.45f, Horizon::Hills, Rgb(0x4F7F3A),
+       4.0f, 0.7f, Ground::Water, Rgb(0x1F5A70), Rgb(0x3C8296), Rgb(0x4A4C50), Rgb(0x1E5FD0), Rgb(0xFFFFFF),
+       Rgb(0xF0E6D2), Rgb(0xA89878), Rgb(0xF4F4F4), Rgb(0x2E6A3A), Rgb(0xB03A2E), Rgb(0x7C241C),
+       FenceArt::Picket, TreeArt::Reeds, TreeArt::Poplar, Rgb(0xC8E0FF)},
   };
   return styles;
 }
@@ -143,6 +149,17 @@ Image MakeGround(const Style& st, int size) {
         k += 0.06f * ripple;
       }
       if (st.ground == Ground::Snow) k = 0.93f + 0.1f * fine;
+      if (st.ground == Ground::Water) {
+        // Small crossing wavelets; their crests catch the sky, their troughs
+        // show the deeper water. Whole periods per tile, so the tile repeats
+        // without a seam.
+        float warp = 0.08f * n.Fbm(u, v, 4, 2);
+        float w1 = std::sin((u * 9 + v * 5 + warp * 9) * 2 * kPi);
+        float w2 = std::sin((u * -4 + v * 11 - warp * 7) * 2 * kPi);
+        float crest = Smooth(0.55f, 1.0f, 0.5f * (w1 + w2) * (0.6f + 0.8f * fine));
+        c = Mix(Mix(st.ground1, st.ground2, 0.35f + 0.5f * big), Mix(st.ground2, st.horizon, 0.45f), crest);
+        k = 0.95f + 0.1f * fine;
+      }
       img.At(x, y) = Scale(c, k);
     }
   // Detail: blades, pebbles, sparkles or leaves.
@@ -167,6 +184,10 @@ Image MakeGround(const Style& st, int size) {
         break;
       case Ground::Snow:
         if (rng.Uniform() < 0.1) img.FillCircle(x, y, 0.6f, Rgb(0xFFFFFF), true);
+        break;
+      case Ground::Water:
+        if (rng.Uniform() < 0.02)  // a glint of sun on a crest
+          img.FillCircle(x, y, 0.7f, Mix(img.At(static_cast<int>(x), static_cast<int>(y)), Rgb(0xFFFFFF), 0.6f), true);
         break;
       case Ground::Leaves:
         if (rng.Uniform() < 0.35) {
@@ -633,6 +654,44 @@ Image MakeTree(const std::string& set, TreeArt art, int size) {
                          c.Y(static_cast<float>(rng.Range(0.15, 0.95))), 1.0f, Rgb(0xE8E0B0));
       break;
     }
+    case TreeArt::Reeds: {
+      // A clump of reed stems fanning out from the water, a few with brown
+      // seed heads; no trunk.
+      for (int i = 0; i < 70; ++i) {
+        float x0 = 0.5f + static_cast<float>(rng.Range(-0.12, 0.12));
+        float lean = static_cast<float>(rng.Range(-0.25, 0.25)) + (x0 - 0.5f) * 1.5f;
+        float top = static_cast<float>(rng.Range(0.08, 0.45));
+        float x1 = x0 + lean * (1 - top);
+        Colour stem = Mix(Rgb(0x5E8A2E), Rgb(0x9AA84A), static_cast<float>(rng.Uniform()));
+        c.img.Line(c.X(x0), c.Y(1.0f), c.X(x1), c.Y(top), static_cast<float>(rng.Range(1.5, 3.0)),
+                   Scale(stem, static_cast<float>(rng.Range(0.7, 1.1))));
+        if (rng.Uniform() < 0.2) {
+          float hx = x0 + (x1 - x0) * 0.85f, hy = 1.0f + (top - 1.0f) * 0.85f;
+          c.img.Line(c.X(hx), c.Y(hy), c.X(x1), c.Y(top), c.s * 0.022f, Rgb(0x5A3A1E));
+        }
+      }
+      // Where the stems crowd together at the water they read as one solid tuft.
+      c.img.FillPolygon({{c.X(0.36f), c.Y(1.0f)}, {c.X(0.42f), c.Y(0.8f)}, {c.X(0.5f), c.Y(0.74f)},
+                         {c.X(0.58f), c.Y(0.8f)}, {c.X(0.64f), c.Y(1.0f)}},
+                        Rgb(0x4A6E26));
+      // Stems crossing inside the clump leave texels only partly covered;
+      // anything with no clear texel near it is inside the clump and solid.
+      {
+        const Image before = c.img;
+        for (int y = 0; y < size; ++y)
+          for (int x = 0; x < size; ++x) {
+            if (before.At(x, y).a <= 0.01f) continue;
+            bool nearClear = false;
+            for (int dy = -2; dy <= 2 && !nearClear; ++dy)
+              for (int dx = -2; dx <= 2 && !nearClear; ++dx) {
+                const int nx = x + dx, ny = y + dy;
+                nearClear = nx < 0 || ny < 0 || nx >= size || ny >= size || before.At(nx, ny).a <= 0.01f;
+              }
+            if (!nearClear) c.img.At(x, y).a = 1.0f;
+          }
+      }
+      break;
+    }
     case TreeArt::Birch: {
       // The trunk tapers into the crown and ends among its branches, so no
       // bare stick stands above them.
@@ -727,6 +786,7 @@ TreeShape ShapeOf(TreeArt art) {
     case TreeArt::Palm: return {3, 1.2f, 3.0f};
     case TreeArt::Cactus: return {2, 0.6f, 1.6f};
     case TreeArt::Birch: return {3, 0.8f, 2.8f};
+    case TreeArt::Reeds: return {3, 0.8f, 1.3f};
   }
   return {3, 1, 3};
 }

@@ -27,6 +27,7 @@ Image TrackPicture(const TrackSource& t) {
   Colour grass = t.textureSet == "desert" ? Rgb(0xC8A468)
                  : t.textureSet == "frost"  ? Rgb(0xDDE6F0)
                  : t.textureSet == "autumn" ? Rgb(0x8A7A34)
+                 : t.textureSet == "lakeside" ? Rgb(0x2E7290)
                                             : Rgb(0x4E8A34);
   const Colour road = Rgb(0x4A4E54), outside = Rgb(0x2A3444);
   TileNoise n(HashString(t.name + "picture"));
