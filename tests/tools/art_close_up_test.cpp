@@ -240,7 +240,9 @@ TEST(ArtCloseUp, EachCarFitsTheBodyThePhysicsMoves) {
   const float margin = 0.005f;
   for (const CarInfo& car : Cars()) {
     auto bytes = ReadBytes(GameDir() / "Cars" / (car.name + ".x"));
-    if (!mesh::IsPlainMesh(bytes)) ASSERT_TRUE(mesh::ScrambleInPlace(bytes));
+    if (!mesh::IsPlainMesh(bytes)) {
+      ASSERT_TRUE(mesh::ScrambleInPlace(bytes));
+    }
     const auto plain = FreshDir("fit") / (car.name + ".x");
     WriteBytes(plain, bytes);
     gfx::MeshData m = gfx::LoadXMesh(plain);
@@ -269,7 +271,9 @@ TEST(ArtCloseUp, EachCarFitsTheBodyThePhysicsMoves) {
 TEST(ArtCloseUp, TheDriverWearsASmoothHelmetWithAVisorAtTheFront) {
   for (const CarInfo& car : Cars()) {
     auto bytes = ReadBytes(GameDir() / "Cars" / (car.name + ".x"));
-    if (!mesh::IsPlainMesh(bytes)) ASSERT_TRUE(mesh::ScrambleInPlace(bytes));
+    if (!mesh::IsPlainMesh(bytes)) {
+      ASSERT_TRUE(mesh::ScrambleInPlace(bytes));
+    }
     const auto plain = FreshDir("helmet") / (car.name + ".x");
     WriteBytes(plain, bytes);
     gfx::MeshData m = gfx::LoadXMesh(plain);

@@ -230,7 +230,9 @@ TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
   const auto after = *platform::ReadFileBytes(track);
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i)
-    if (i < 20 || i >= 36) ASSERT_EQ(after[i], before[i]) << "byte " << i << " outside the Arrow's record";
+    if (i < 20 || i >= 36) {
+      ASSERT_EQ(after[i], before[i]) << "byte " << i << " outside the Arrow's record";
+    }
   const auto now = ReadRecord(game_, "\\Maps\\alpine.race_map", 1);
   EXPECT_EQ(now->name, "Tester");
   EXPECT_EQ(now->time, record->time - 256);

@@ -424,7 +424,9 @@ TEST(RaceResult, AFasterFreeLapAsksANameAndStoresTheRecordForThatCarOnly) {
   auto after = m.app.Bytes(m.app.Track("alpine"));
   ASSERT_EQ(after.size(), before.size());
   for (size_t i = 0; i < after.size(); ++i)
-    if (i < 20 || i >= 36) EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    if (i < 20 || i >= 36) {
+      EXPECT_EQ(after[i], before[i]) << "byte " << i;
+    }
   auto now = ReadRecord(m.app.folder, "\\Maps\\alpine.race_map", 1);
   EXPECT_EQ(now->name, "Ada");
   EXPECT_EQ(now->time, record->time - 1);

@@ -259,7 +259,9 @@ TEST(TrackEditorRecords, ChangingTheTreeCountKeepsTheThreeRecordsReadable) {
     auto doc = LoadTrack(app.root, "alpine", &error);
     ASSERT_TRUE(doc) << error;
     TrackEditor ed(std::move(*doc));
-    if (change < 0) ASSERT_TRUE(ed.DeleteTree(0));
+    if (change < 0) {
+      ASSERT_TRUE(ed.DeleteTree(0));
+    }
     for (int i = 0; i < change; ++i) ASSERT_GE(ed.PlaceTree(i % 2, 3.5f + i, 3.5f), 0);
     const auto treesNow = ed.Content().trees.size();
     ASSERT_TRUE(SaveTrack(app.root, "alpine", ed.DocumentForSave()).saved);
