@@ -156,6 +156,14 @@ class PlayCycle : public ::testing::Test {
     std::this_thread::sleep_for(400ms);
     Xdo("keyup " + key);
   }
+  bool RaceRunning() const {
+    for (pid_t pid : ProgramsIn(game_)) {
+      std::error_code ec;
+      const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+      if (!ec && exe.filename() == platform::ProgramFileName("race")) return true;
+    }
+    return false;
+  }
   std::string LastView() const {
     const std::string text = ReadText(log_);
     const size_t at = text.rfind("dravo: view ");
@@ -177,11 +185,18 @@ TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) 
   ASSERT_TRUE(WaitForLog("dravo: end"));
   // The race takes race.ini and opens its window.
   ASSERT_TRUE(WaitFor([&] { return !fs::exists(game_ / "race.ini"); }, 60s));
-  ASSERT_TRUE(WaitFor([&] { return ProgramsIn(game_).size() == 1; }, 30s));
-  std::this_thread::sleep_for(3s);  // into the race loop
-  Hold("Escape");
-  std::this_thread::sleep_for(500ms);
-  Hold("y");
+  ASSERT_TRUE(WaitFor([&] { return RaceRunning(); }, 30s));
+  // Escape, then Y, until the race has gone: a race still loading its track
+  // (slow under the sanitizers on a busy machine) does not see the keys yet.
+  bool raceEnded = false;
+  for (int attempt = 0; attempt < 20 && !raceEnded; ++attempt) {
+    std::this_thread::sleep_for(attempt == 0 ? 3s : 1s);
+    if (!RaceRunning()) break;
+    Hold("Escape");
+    std::this_thread::sleep_for(500ms);
+    Hold("y");
+    raceEnded = WaitFor([&] { return !RaceRunning(); }, 3s);
+  }
 
   // The race ends, writes its result and starts the launcher again, which
   // takes the result and saves its settings.
