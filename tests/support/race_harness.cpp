@@ -282,6 +282,9 @@ HeadlessRace::HeadlessRace(const GameFolder& game) : race(std::make_unique<race:
     return gfx::CreateNullDevice(mode, /*loadTextures=*/false);
   };
   p.makeSound = [] { return sound::CreateNullDevice(); };
+  // The race seeds its physics from the time of day; a test drives the same
+  // race on every run (a scrape, say, triggers the same crashes each time).
+  race->physics.FixedSeed = 1;
 }
 
 int HeadlessRace::Run() {

@@ -8,8 +8,8 @@
 //
 // A HeadlessRace runs RaceMain on that folder with a ScriptedKeyboard, a
 // ManualClock that moves on by itself each time it is read, a window that
-// does nothing, the null graphics and sound devices and a process starter
-// that only records what it was asked to start.
+// does nothing, the null graphics and sound devices, a process starter
+// that only records what it was asked to start, and a fixed physics seed.
 //
 //   dravo::testing::GameFolder game;
 //   auto ini = game.DefaultRaceIni();     // race.ini values for the test track

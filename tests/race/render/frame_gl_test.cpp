@@ -61,6 +61,7 @@ TEST(FrameOnOpenGL, SkyGroundAndScreenshotKeyOnAShippedTrack) {
   LoadTrack(r);
   SetUpFrameStates(r);
   BuildWorld(r);
+  r.physics.FixedSeed = 1;  // the same picture on every run
   PhysicsInit(r);
   for (int i = 0; i < 4; ++i) PhysicsStep(r);
 
