@@ -233,20 +233,24 @@ TEST(ArtCloseUp, RoadSurfacesHaveNoFeatureThatShowsTheRepeat) {
   }
 }
 
+// A shipped car's mesh read as the race reads it, from a copy: the race's
+// loader leaves the file it read scrambled again.
+gfx::MeshData LoadShippedCar(const CarInfo& car) {
+  const auto dir = FreshDir("car");
+  const auto copy = dir / (car.name + ".x");
+  std::filesystem::copy_file(GameDir() / "Cars" / (car.name + ".x"), copy);
+  gfx::MeshData m = mesh::LoadCarMesh(copy, [](const std::filesystem::path& f) { return gfx::LoadXMesh(f); });
+  std::filesystem::remove_all(dir);
+  return m;
+}
+
 TEST(ArtCloseUp, EachCarFitsTheBodyThePhysicsMoves) {
   // The race draws the model shifted back by the car's half length: the
   // collision rectangle (1.6 x 0.8 world units) spans z -1.2 .. 0.4 and
   // x -0.4 .. 0.4 in model units.
   const float margin = 0.005f;
   for (const CarInfo& car : Cars()) {
-    auto bytes = ReadBytes(GameDir() / "Cars" / (car.name + ".x"));
-    if (!mesh::IsPlainMesh(bytes)) {
-      ASSERT_TRUE(mesh::ScrambleInPlace(bytes));
-    }
-    const auto plain = FreshDir("fit") / (car.name + ".x");
-    WriteBytes(plain, bytes);
-    gfx::MeshData m = gfx::LoadXMesh(plain);
-    std::filesystem::remove_all(plain.parent_path());
+    const gfx::MeshData m = LoadShippedCar(car);
     const SubsetRoles roles = RolesFor(car.carType);
     float zLo = 1e9f, zHi = -1e9f, xMax = 0;
     for (size_t f = 0; f < m.faceSubset.size(); ++f) {
@@ -270,14 +274,7 @@ TEST(ArtCloseUp, EachCarFitsTheBodyThePhysicsMoves) {
 
 TEST(ArtCloseUp, TheDriverWearsASmoothHelmetWithAVisorAtTheFront) {
   for (const CarInfo& car : Cars()) {
-    auto bytes = ReadBytes(GameDir() / "Cars" / (car.name + ".x"));
-    if (!mesh::IsPlainMesh(bytes)) {
-      ASSERT_TRUE(mesh::ScrambleInPlace(bytes));
-    }
-    const auto plain = FreshDir("helmet") / (car.name + ".x");
-    WriteBytes(plain, bytes);
-    gfx::MeshData m = gfx::LoadXMesh(plain);
-    std::filesystem::remove_all(plain.parent_path());
+    const gfx::MeshData m = LoadShippedCar(car);
     const uint32_t driver = static_cast<uint32_t>(RolesFor(car.carType).driver);
     // Smoothly lit: the corners of a face do not all share one normal.
     int faces = 0, smooth = 0;
