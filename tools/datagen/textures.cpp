@@ -845,7 +845,7 @@ const std::vector<TextureSetInfo>& TextureSets() {
       // Fog: the haze colour just above the horizon.
       Colour f = Mix(s.horizon, s.zenith, 0.12f);
       auto b = [](float x) { return static_cast<uint32_t>(std::lround(Clamp01(x) * 255)); };
-      v.push_back({s.name, (b(f.r) << 16) | (b(f.g) << 8) | b(f.b)});
+      v.push_back({s.name, (b(f.r) << 16) | (b(f.g) << 8) | b(f.b), Mix(s.ground1, s.ground2, 0.5f)});
     }
     return v;
   }();

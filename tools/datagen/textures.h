@@ -11,6 +11,7 @@ namespace dravo::datagen {
 struct TextureSetInfo {
   std::string name;
   uint32_t fogColour;  // 0x00RRGGBB
+  Colour openGround;   // the open ground's colour at a distance (track pictures)
 };
 
 // Every set the generator knows, in texture.ini order.

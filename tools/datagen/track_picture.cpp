@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "textures.h"
+
 namespace dravo::datagen {
 
 // A top view of the track for the launcher's track picture (256 x 192): the
@@ -24,11 +26,11 @@ Image TrackPicture(const TrackSource& t) {
   if (r1 < 0) return img;
   const float cell = std::min((W - 12.0f) / (c1 - c0 + 1), (H - 12.0f) / (r1 - r0 + 1));
   const float x0 = W / 2.0f - (c1 - c0 + 1) * cell / 2, y0 = H / 2.0f - (r1 - r0 + 1) * cell / 2;
-  Colour grass = t.textureSet == "desert" ? Rgb(0xC8A468)
-                 : t.textureSet == "frost"  ? Rgb(0xDDE6F0)
-                 : t.textureSet == "autumn" ? Rgb(0x8A7A34)
-                 : t.textureSet == "lakeside" ? Rgb(0x2E7290)
-                                            : Rgb(0x4E8A34);
+  // Open ground in its texture set's colour; a set the generator does not
+  // know (a modder's own) shows it green.
+  Colour grass = Rgb(0x4E8A34);
+  for (const TextureSetInfo& set : TextureSets())
+    if (set.name == t.textureSet) grass = set.openGround;
   const Colour road = Rgb(0x4A4E54), outside = Rgb(0x2A3444);
   TileNoise n(HashString(t.name + "picture"));
   auto X = [&](float col) { return x0 + (col - c0) * cell; };
