@@ -6,6 +6,7 @@ PKGS=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri lib
       libopenal-dev libopenal1 libstb-dev libglm-dev libsndfile1-dev
       qt6-base-dev libqt6opengl6-dev
       libgtest-dev libgmock-dev libbenchmark-dev
+      clang libclang-rt-14-dev llvm
       xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation2 fonts-comic-neue)
 missing=()
 for p in "${PKGS[@]}"; do
