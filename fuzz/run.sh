@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz and runs each over its
+# kept corpus for SECONDS (default 5), at the lowest priority. What a run finds
+# is merged back into fuzz/corpus/<target>/, minimised: the corpus is rebuilt
+# by libFuzzer's merge into a fresh folder, so it keeps only inputs that add
+# coverage. Exits non-zero when any target crashes (or fails its own checks);
+# the crashing input is left in build-fuzz/artifacts/.
+#   fuzz/run.sh [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-5}
+[[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: fuzz/run.sh [seconds]" >&2; exit 2; }
+
+CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
+ninja -C build-fuzz
+targets=(settings track xmesh kesh result record track_document)
+
+# Track files hold a 4164-byte grid before their trees: room for trees.
+max_len() {
+  case $1 in track | record | track_document) echo 16384 ;; *) echo 4096 ;; esac
+}
+
+# Leaks of the readers are real findings, but libFuzzer reports them only
+# at the end of a run; the sanitizers abort on the first error.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+artifacts=build-fuzz/artifacts
+mkdir -p "$artifacts"
+failed=()
+for t in "${targets[@]}"; do
+  corpus=fuzz/corpus/$t
+  mkdir -p "$corpus"
+  work=$(mktemp -d)
+  mkdir "$work/found" "$work/merged"
+  echo "== fuzz_$t: ${seconds}s over $(find "$corpus" -type f | wc -l) kept inputs"
+  if ! nice -n 19 "build-fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "$work/found" "$corpus" >"$work/log" 2>&1; then
+    failed+=("$t")
+    grep -E 'ERROR|SUMMARY|Test unit written|deadly|#0 |#1 |#2 |#3 ' "$work/log" | head -20 || true
+    rm -rf "$work"
+    continue
+  fi
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$work/log" || true
+  if ! nice -n 19 "build-fuzz/fuzz_$t" -merge=1 -max_len="$(max_len "$t")" "$work/merged" "$corpus" "$work/found" \
+      >"$work/merge.log" 2>&1; then
+    failed+=("$t (merge)")
+    tail -20 "$work/merge.log"
+  else
+    # Replace the kept corpus only when the minimised set differs from it.
+    if ! diff -rq "$corpus" "$work/merged" >/dev/null 2>&1; then
+      find "$corpus" -type f -delete
+      cp "$work/merged"/* "$corpus"/ 2>/dev/null || true
+      echo "   corpus now $(find "$corpus" -type f | wc -l) inputs"
+    fi
+  fi
+  rm -rf "$work"
+done
+
+if ((${#failed[@]})); then
+  echo "fuzz: crashed: ${failed[*]} (inputs in $artifacts/)"
+  exit 1
+fi
+echo "fuzz: all ${#targets[@]} targets ran ${seconds}s each without a crash"
