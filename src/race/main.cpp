@@ -1,6 +1,10 @@
 // The race program: runs one race on the real platform and hands back to the launcher.
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
@@ -9,6 +13,7 @@
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "race/core/race_main.h"
+#include "race/core/trace.h"
 
 int main(int, char**) {
   using namespace dravo;
@@ -31,5 +36,17 @@ int main(int, char**) {
     return gfx::CreateFullscreenDevice(w.NativeHandle(), mode);
   };
   race.platform.makeSound = [] { return sound::CreateOpenAlDevice(); };
+
+  // DRAVO_TRACE (non-empty): trace lines on standard error (race/core/trace.h).
+  const race::TraceSink sink = [](std::string_view line) {
+    std::fprintf(stderr, "race: %.*s\n", static_cast<int>(line.size()), line.data());
+  };
+  race::TracingKeyboard tracingKeyboard(keyboard, sink);
+  race::TurnTracer turns(clock, sink, [] { return SDL_GetKeyboardFocus() != nullptr; });
+  if (const char* trace = std::getenv("DRAVO_TRACE"); trace && *trace) {
+    race.platform.trace = sink;
+    race.platform.keyboard = &tracingKeyboard;
+    race.platform.afterPump = [&turns] { turns.Pumped(); };
+  }
   return race::RaceMain(race);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/gfx.h"
@@ -40,6 +41,14 @@ struct RacePlatform {
   std::function<void(int16_t stage)> onStage;
   // Wall clock for the launch-stamp check; empty means the system clock.
   std::function<std::chrono::system_clock::time_point()> wallClock;
+  // Developer trace (DRAVO_TRACE): takes one short line at a time, without
+  // prefix or line end; empty means off. It only listens: nothing the race
+  // does depends on it.
+  std::function<void(std::string_view line)> trace;
+  // Called after each message pump of the race routine (once per loop turn
+  // and per turn of the quit question); the trace times turns with it.
+  // Empty means nothing.
+  std::function<void()> afterPump;
 };
 
 struct Race {

@@ -7,6 +7,7 @@
 #include "platform/process.h"
 #include "race/core/keys.h"
 #include "race/core/settings.h"
+#include "race/core/trace.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"
 #include "race/render/car.h"
@@ -23,16 +24,26 @@ using shared::Attempt;
 namespace {
 
 // Lets pending window messages run.
-void Pump(Race& race) { race.platform.window->PumpMessages(); }
+void Pump(Race& race) {
+  race.platform.window->PumpMessages();
+  if (race.platform.afterPump) race.platform.afterPump();
+}
 
 // The quit question: true for "Y", false for "N". "Y" is tested first.
 bool AskQuit(Race& race) {
+  Trace(race, "quit question");
   for (;;) {
     ShowQuitQuestion(race);
     RenderFrame(race);
     Pump(race);
-    if (KeyIsDown(race, vk::Y)) return true;
-    if (KeyIsDown(race, vk::N)) return false;
+    if (KeyIsDown(race, vk::Y)) {
+      Trace(race, "quit answer Y");
+      return true;
+    }
+    if (KeyIsDown(race, vk::N)) {
+      Trace(race, "quit answer N");
+      return false;
+    }
   }
 }
 
@@ -70,13 +81,17 @@ void Shutdown(Race& race) {
   Attempt([&] { ReleaseGraphics(race); });
   if (window) Attempt([&] { window->PumpMessages(); });
   if (race.clock.LapsLeft != 0) race.clock.TotalTime = -1;
-  Attempt([&] { WriteRaceResult(race); });
+  Attempt([&] {
+    WriteRaceResult(race);
+    Trace(race, "result written");
+  });
   if (window) Attempt([&] { window->Close(); });
   Attempt([&] {
     const std::string name = platform::ProgramFileName("Dravo");
     auto launcher = platform::ResolveGamePath(race.platform.appFolder, name);
-    if (race.platform.starter)
-      race.platform.starter->Start(launcher ? *launcher : race.platform.appFolder / name, "");
+    const bool started = race.platform.starter &&
+                         race.platform.starter->Start(launcher ? *launcher : race.platform.appFolder / name, "");
+    Trace(race, started ? "launcher started" : "launcher not started");
   });
 }
 
@@ -95,6 +110,7 @@ void MakeWindow(Race& race) {
 
 void SetRaceStage(Race& race, int16_t stage) {
   race.RaceStage = stage;
+  Trace(race, StageTraceLine(stage));
   if (race.platform.onStage) race.platform.onStage(stage);
 }
 
