@@ -131,6 +131,11 @@ TEST(ArtCloseUp, DashboardCutOutsNeverReadTheirNeighbours) {
                               {"engine bar", UvRect{0.25f, 1.0f, 0.35f, 0.49f}},
                               {"car shadow", kShadowRect}};
   for (int d = 0; d <= 9; ++d) cuts.push_back({"digit", DigitRect(d)});
+  namespace sheet = shared::font_sheet;
+  for (size_t i = 0; i < sheet::kCellCharacters.size(); ++i) {
+    const sheet::UvRect cell = sheet::CellUv(static_cast<int>(i));
+    cuts.push_back({"letter cell", UvRect{cell.u1, cell.u2, cell.vTop, cell.vBottom}});
+  }
   for (const CutOut& c : cuts) ExpectPadded(font, c);
 
   Pic dial = Load(GameDir() / "Texture" / "Analog.png");

@@ -58,6 +58,12 @@ TEST(Pictures, FontHasEveryGlyphWhereTheDashboardCutsItOut) {
                              {"frame rate label", kFrameRateLabelRect, 0.08}, {"quit question", kQuitRect, 0.3},
                              {"engine bar", UvRect{0.25f, 0.84f, 0.35f, 0.49f}, 0.3}, {"shadow", kShadowRect, 0.3}};
   for (int d = 0; d <= 9; ++d) cases.push_back({"digit", DigitRect(d), 0.1});
+  namespace sheet = shared::font_sheet;
+  for (size_t i = 0; i < sheet::kCellCharacters.size(); ++i) {
+    const sheet::UvRect cell = sheet::CellUv(static_cast<int>(i));
+    // The smallest signs (. ' -) cover about a tenth of their cell.
+    cases.push_back({"letter cell", UvRect{cell.u1, cell.u2, cell.vTop, cell.vBottom}, 0.05});
+  }
   for (const Case& c : cases) EXPECT_GE(Covered(font, c.rect, 40), c.minInk) << c.what << " " << c.rect.u1;
   // The blank glyph is fully transparent, and nothing spills between the digits.
   EXPECT_EQ(Covered(font, kBlankRect, 1), 0.0);

@@ -90,31 +90,42 @@ void Font::AddCoverage(Coverage& mask, const std::string& text, float x, float b
   }
 }
 
-void Font::Draw(Image& img, const std::string& text, float x0, float y0, float x1, float y1, float fill,
-                float outline, Colour colour, float outlineAlpha, float shadow) const {
-  // Measure the ink box at scale 1.
+Font::InkBox Font::Measure(const std::string& text) const {
   std::vector<int> cps = CodePoints(text);
   float penX = 0;
-  int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
+  InkBox box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
   for (size_t i = 0; i < cps.size(); ++i) {
     int adv, lsb, gx0, gy0, gx1, gy1;
     stbtt_GetCodepointHMetrics(&info_, cps[i], &adv, &lsb);
     if (stbtt_GetCodepointBox(&info_, cps[i], &gx0, &gy0, &gx1, &gy1)) {
-      minX = std::min(minX, static_cast<int>(penX) + gx0);
-      maxX = std::max(maxX, static_cast<int>(penX) + gx1);
-      minY = std::min(minY, gy0);
-      maxY = std::max(maxY, gy1);
+      box.x0 = std::min(box.x0, static_cast<int>(penX) + gx0);
+      box.x1 = std::max(box.x1, static_cast<int>(penX) + gx1);
+      box.y0 = std::min(box.y0, gy0);
+      box.y1 = std::max(box.y1, gy1);
     }
     penX += static_cast<float>(adv);
     if (i + 1 < cps.size())
       penX += static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, cps[i], cps[i + 1]));
   }
+  return box;
+}
+
+void Font::Draw(Image& img, const std::string& text, float x0, float y0, float x1, float y1, float fill,
+                float outline, Colour colour, float outlineAlpha, float shadow) const {
+  const InkBox ink = Measure(text);
+  const int minX = ink.x0, maxX = ink.x1, minY = ink.y0, maxY = ink.y1;
   if (maxX <= minX) return;
   float bw = (x1 - x0) * fill - 2 * outline - shadow, bh = (y1 - y0) * fill - 2 * outline - shadow;
   float scale = std::min(bw / (maxX - minX), bh / (maxY - minY));
   // Ink box centred in the pixel box; font y grows upward.
   float originX = (x0 + x1 - shadow) / 2 - (minX + maxX) / 2.0f * scale;
   float baseline = (y0 + y1 - shadow) / 2 + (minY + maxY) / 2.0f * scale;
+  DrawAt(img, text, originX, baseline, scale, x0, y0, x1, y1, outline, colour, outlineAlpha, shadow);
+}
+
+void Font::DrawAt(Image& img, const std::string& text, float originX, float baseline, float scale, float x0,
+                  float y0, float x1, float y1, float outline, Colour colour, float outlineAlpha,
+                  float shadow) const {
   int w = img.w(), h = img.h();
   Coverage mask(w, h);
   AddCoverage(mask, text, originX, baseline, scale);

@@ -37,6 +37,12 @@ class Font {
   void AddCoverage(Coverage& mask, const std::string& text, float x, float baseline, float scale,
                    float tracking = 0) const;
 
+  // The ink box of `text` at scale 1 (font units, y up); x1 <= x0 when it has no ink.
+  struct InkBox {
+    int x0, y0, x1, y1;
+  };
+  InkBox Measure(const std::string& text) const;
+
   // Draws `text` so that its ink fills the box (x0..x1, y0..y1, pixels) at
   // most `fill` of each side, centred; `colour` with a dark outline of
   // `outline` pixels at `outlineAlpha` opacity. A `shadow` offset (pixels,
@@ -46,6 +52,11 @@ class Font {
   void Draw(Image& img, const std::string& text, float x0, float y0, float x1, float y1, float fill = 0.86f,
             float outline = 2.0f, Colour colour = {1, 1, 1, 1}, float outlineAlpha = 0.75f,
             float shadow = 0.0f) const;
+  // Draws `text` at `scale` with its pen starting at x and its baseline at
+  // y (pixels), outlined and shadowed as Draw does; nothing is drawn outside
+  // the box (x0..x1, y0..y1).
+  void DrawAt(Image& img, const std::string& text, float x, float baseline, float scale, float x0, float y0,
+              float x1, float y1, float outline, Colour colour, float outlineAlpha, float shadow = 0.0f) const;
 
  private:
   std::vector<unsigned char> data_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "font.h"
+#include "shared/font_sheet.h"
 
 namespace dravo::datagen {
 namespace {
@@ -24,6 +26,8 @@ UvRect DigitRect(int digit) {
 std::string FontFile(const std::string& fontDir, bool bold) {
   return fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
 }
+
+std::string MonoFontFile(const std::string& fontDir) { return fontDir + "/DejaVuSansMono-Bold.ttf"; }
 
 Image MakeFontPicture(const std::string& fontDir) {
   const int W = kFontWidth, H = kFontHeight;
@@ -81,6 +85,34 @@ Image MakeFontPicture(const std::string& fontDir) {
       Colour c = Mix(Colour{0.8f, 1, 0.8f, 1}, Colour{1, 1, 1, 1}, t);
       if (i >= segments - 4) c = Colour{1, 0.75f, 0.7f, 1};
       img.FillRect(p.x0 + i * sw + 2, top, p.x0 + (i + 1) * sw - 3, p.y1 - 4, c);
+    }
+  }
+  {
+    // Letter cells: one character each, in the monospaced face at one
+    // capital height and centred, so that words spelled cell by cell line up
+    // at the sheet's letter advance. The ink stays clear of the cell's edges:
+    // the dashboard's filtered reads at a cell's edge must not pick up its
+    // neighbour.
+    namespace sheet = shared::font_sheet;
+    constexpr float capHeight = 24.0f, outline = 2.5f, margin = 2.0f;
+    const Font mono(MonoFontFile(fontDir));
+    const float scale = mono.ScaleForCapHeight(capHeight);
+    const Font::InkBox capital = mono.Measure("H");
+    const float advance = mono.Width("H", scale) + 2 * outline;
+    if (std::fabs(advance - static_cast<float>(sheet::kLetterAdvance)) > 1.0f)
+      throw std::runtime_error("letter cells: the face's advance is " + std::to_string(advance) +
+                               " pixels, the sheet's " + std::to_string(sheet::kLetterAdvance));
+    for (size_t i = 0; i < sheet::kCellCharacters.size(); ++i) {
+      const std::string text(1, sheet::kCellCharacters[i]);
+      const sheet::PixelRect cell = sheet::CellPixels(static_cast<int>(i));
+      const Font::InkBox ink = mono.Measure(text);
+      const float originX = (cell.x0 + cell.x1) / 2.0f - (ink.x0 + ink.x1) / 2.0f * scale;
+      // The same baseline in every cell, low enough for the brackets' tops
+      // (1.04 capitals) and high enough for the tails of Q and the comma.
+      const float baseline = static_cast<float>(cell.y0) + margin + outline + 1.04f * capital.y1 * scale;
+      mono.DrawAt(img, text, originX, baseline, scale, static_cast<float>(cell.x0),
+                  static_cast<float>(cell.y0), static_cast<float>(cell.x1), static_cast<float>(cell.y1),
+                  outline, {1, 1, 1, 1}, 0.95f);
     }
   }
   {

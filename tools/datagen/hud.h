@@ -1,9 +1,11 @@
 // Dashboard pictures: Texture/Font.png (digits, signs, labels, quit question,
-// engine bar, car shadow) and Texture/Analog.png (dial face and needle).
+// engine bar, car shadow, letter cells) and Texture/Analog.png (dial face and
+// needle).
 #pragma once
 #include <string>
 
 #include "common.h"
+#include "shared/font_sheet.h"
 
 namespace dravo::datagen {
 
@@ -22,11 +24,13 @@ inline constexpr UvRect kQuitRect{0.25f, 0.8f, 0.79f, 0.98f};
 inline constexpr UvRect kEngineBarRect{0.25f, 1.0f, 0.35f, 0.49f};
 inline constexpr UvRect kShadowRect{0.885f, 0.99f, 0.76f, 0.985f};
 
-inline constexpr int kFontWidth = 1024, kFontHeight = 512;
+inline constexpr int kFontWidth = shared::font_sheet::kWidth, kFontHeight = shared::font_sheet::kHeight;
 inline constexpr int kAnalogSize = 256;
 
-// Font file used for every glyph in the pictures (from fonts-dejavu-core).
+// Font file of the pictures' words and digits (from fonts-dejavu-core).
 std::string FontFile(const std::string& fontDir, bool bold);
+// The monospaced face of Font.png's letter cells (also from fonts-dejavu-core).
+std::string MonoFontFile(const std::string& fontDir);
 
 Image MakeFontPicture(const std::string& fontDir);
 Image MakeAnalogPicture(const std::string& fontDir);
