@@ -1,11 +1,19 @@
 // The dashboard: quads cut out of Font.png written into 19 fixed slots, the
-// dial face and the needle out of Analog.png. Each display routine writes only
-// when the value it shows has changed.
+// dial face and the needle out of Analog.png, and the start hint spelled in
+// Font.png's letter cells. Each display routine writes only when the value it
+// shows has changed.
 #include "race/dashboard/panel.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/virtual_keys.h"
+#include "race/core/keys.h"
+#include "shared/font_sheet.h"
 
 namespace dravo::race {
 
@@ -74,6 +82,27 @@ constexpr PanelRect QuitRect{-0.3f, 0.3f, -0.06f, 0.06f};
 // Before anything is shown every slot holds a blank dot at the centre.
 constexpr PanelRect UnusedRect{0.0f, 0.01f, 0.0f, 0.01f};
 
+// The start hint: the gear-up key's name and this tail, one letter cell of
+// Font.png per character, centred across the upper middle of the screen (in
+// the sky, above the car and clear of the dial, the times and the quit
+// question). Cells keep their picture's proportions (dashboard units are
+// square on a 4:3 screen) and overlap where they have no ink.
+namespace sheet = shared::font_sheet;
+constexpr std::string_view StartHintTail = ": FIRST GEAR";
+constexpr float StartHintHeight = 0.08f, StartHintTop = 0.42f;
+constexpr float StartHintUnitsPerPixel = StartHintHeight / static_cast<float>(sheet::kCellHeight);
+constexpr float StartHintWidth = StartHintUnitsPerPixel * static_cast<float>(sheet::kCellWidth);
+constexpr float StartHintAdvance = StartHintUnitsPerPixel * static_cast<float>(sheet::kLetterAdvance);
+constexpr uint32_t StartHintColour = GearColour;
+
+constexpr size_t LongestKeyName() {
+  size_t longest = 0;
+  for (const platform::NamedVirtualKey& key : platform::kNamedVirtualKeys)
+    longest = std::max(longest, std::string_view(key.name).size());
+  return longest;
+}
+static_assert(LongestKeyName() + StartHintTail.size() <= PanelState::StartHintCapacity);
+
 bool Compact(const Race& race) { return race.settings.SetupPanel; }
 
 int32_t Nearest(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
@@ -108,6 +137,57 @@ gfx::WorldVertex PanelVertex(float x, float y, uint32_t colour, float u, float v
   return gfx::MakeVertex(x, y, 1.0f, colour, u, v);
 }
 
+// The six vertices of `q`: two triangles facing the dashboard's camera.
+void QuadVertices(gfx::WorldVertex* v, const PanelQuad& q) {
+  v[0] = PanelVertex(q.X2, q.Y1, q.Colour, q.U2, q.VBottom);
+  v[1] = PanelVertex(q.X1, q.Y1, q.Colour, q.U1, q.VBottom);
+  v[2] = PanelVertex(q.X1, q.Y2, q.Colour, q.U1, q.VTop);
+  v[3] = PanelVertex(q.X2, q.Y1, q.Colour, q.U2, q.VBottom);
+  v[4] = PanelVertex(q.X1, q.Y2, q.Colour, q.U1, q.VTop);
+  v[5] = PanelVertex(q.X2, q.Y2, q.Colour, q.U2, q.VTop);
+}
+
+// The name the options screen gives `code`, empty for a key without one.
+std::string_view KeyName(uint8_t code) {
+  for (const platform::NamedVirtualKey& key : platform::kNamedVirtualKeys)
+    if (key.code == code) return key.name;
+  return {};
+}
+
+// Lays out the start hint's quads for the bound gear-up key and uploads them.
+// A key without a name, or a name the letter cells cannot spell, gets no hint:
+// better none than a wrong one.
+void SpellStartHint(Race& race) {
+  PanelState& p = race.panel;
+  p.StartHintGlyphs = 0;
+  const std::string_view name = KeyName(race.settings.KeyGearUp);
+  if (name.empty()) return;
+  std::string text;
+  for (char c : name) text += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  text += StartHintTail;
+
+  const float left = -StartHintAdvance * static_cast<float>(text.size()) / 2.0f;
+  int glyphs = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    const int cell = sheet::CellIndex(text[i]);
+    if (cell < 0) return;
+    const sheet::UvRect t = sheet::CellUv(cell);
+    const float centre = left + StartHintAdvance * (static_cast<float>(i) + 0.5f);
+    const float x1 = centre - StartHintWidth / 2.0f;
+    const PanelQuad q{x1, x1 + StartHintWidth, StartHintTop - StartHintHeight, StartHintTop,
+                      t.u1, t.u2, t.vTop, t.vBottom, StartHintColour};
+    QuadVertices(p.StartHintQuads.data() + glyphs * PanelState::VerticesPerQuad, q);
+    ++glyphs;
+  }
+  p.StartHintGlyphs = glyphs;
+  auto& g = race.graphics;
+  if (g.device && g.StartHintBuffer != 0)
+    g.device->UpdateVertexBuffer(
+        g.StartHintBuffer, 0,
+        std::span<const gfx::WorldVertex>(p.StartHintQuads.data(), glyphs * PanelState::VerticesPerQuad));
+}
+
 void UploadText(Race& race, int first, int count) {
   auto& g = race.graphics;
   if (!g.device || g.HudTextBuffer == 0) return;
@@ -140,13 +220,7 @@ void BuildDial(Race& race) {
 void WriteQuad(Race& race, int slotIndex, const PanelQuad& q) {
   if (slotIndex < 0 || slotIndex >= PanelState::SlotCount) return;
   const int first = slotIndex * PanelState::VerticesPerQuad;
-  gfx::WorldVertex* v = race.panel.TextQuads.data() + first;
-  v[0] = PanelVertex(q.X2, q.Y1, q.Colour, q.U2, q.VBottom);
-  v[1] = PanelVertex(q.X1, q.Y1, q.Colour, q.U1, q.VBottom);
-  v[2] = PanelVertex(q.X1, q.Y2, q.Colour, q.U1, q.VTop);
-  v[3] = PanelVertex(q.X2, q.Y1, q.Colour, q.U2, q.VBottom);
-  v[4] = PanelVertex(q.X1, q.Y2, q.Colour, q.U1, q.VTop);
-  v[5] = PanelVertex(q.X2, q.Y2, q.Colour, q.U2, q.VTop);
+  QuadVertices(race.panel.TextQuads.data() + first, q);
   ++race.panel.QuadWrites;
   UploadText(race, first, PanelState::VerticesPerQuad);
 }
@@ -170,6 +244,7 @@ void PanelInit(Race& race) {
   PutLabel(race, slot::FrameLabel, FrameLabelTexture);
 
   if (!Compact(race)) BuildDial(race);
+  SpellStartHint(race);
 }
 
 void ShowGear(Race& race, int gear) { PutGlyph(race, slot::Gear, gear); }
@@ -245,6 +320,18 @@ void DrawNeedle(Race& race) {
                          gfx::MatrixMultiply(gfx::MatrixRotationZ(race.physics.NeedleAngle),
                                              race.panel.NeedlePivot));
   g.device->Draw(gfx::Primitive::TriangleList, g.AnalogBuffer, PanelState::NeedleFirstVertex, 1);
+}
+
+void DrawStartHint(Race& race) {
+  auto& g = race.graphics;
+  const int glyphs = race.panel.StartHintGlyphs;
+  if (!g.device || g.StartHintBuffer == 0 || glyphs == 0) return;
+  // The race is on (no quit question open, not over) and its clock still
+  // waits for the first gear: the gear-up key is what the accelerator lacks.
+  const RaceClock& c = race.clock;
+  if (!c.RaceRunning || c.TimingStarted || !KeyIsDown(race, race.settings.KeyAcsel)) return;
+  g.device->SetTexture(0, g.FontTexture);
+  g.device->Draw(gfx::Primitive::TriangleList, g.StartHintBuffer, 0, glyphs * 2);
 }
 
 }  // namespace dravo::race

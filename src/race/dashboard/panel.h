@@ -12,6 +12,10 @@ void ShowFrameRate(Race& race);
 void ShowSpeed(Race& race);
 void ShowQuitQuestion(Race& race);
 void DrawNeedle(Race& race);
+// A new player holding the accelerator before the race clock runs is shown
+// which key engages first gear (neither gearbox leaves neutral by itself).
+// Drawn over the rest of the dashboard, with the font texture.
+void DrawStartHint(Race& race);
 
 // Glyph values of the font texture besides the digits 0..9; any other value is blank.
 namespace glyph {

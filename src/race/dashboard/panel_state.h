@@ -34,6 +34,12 @@ struct PanelState {
   // Where the needle turns on the dial (its angle is the physics' NeedleAngle).
   gfx::Matrix NeedlePivot{};
 
+  // The start hint ("<gear-up key>: FIRST GEAR"), one quad per character
+  // that has ink; spelled once per race, when the panel is set up.
+  static constexpr int StartHintCapacity = 17;
+  std::array<gfx::WorldVertex, StartHintCapacity * VerticesPerQuad> StartHintQuads{};
+  int StartHintGlyphs = 0;  // quads in use; 0 when the gear-up key has no name to show
+
   // Quads written since the panel was set up (tests check that unchanged values cost nothing).
   int64_t QuadWrites = 0;
 };

@@ -171,6 +171,9 @@ void BuildHudBuffers(Race& race) {
   const std::vector<gfx::WorldVertex> text(GraphicsState::HudTextQuads * 6, gfx::WorldVertex{});
   g.HudTextBuffer = device.CreateVertexBuffer(text);
   g.HudTextTriangles = GraphicsState::HudTextQuads * 2;
+  const std::vector<gfx::WorldVertex> hint(PanelState::StartHintCapacity * PanelState::VerticesPerQuad,
+                                           gfx::WorldVertex{});
+  g.StartHintBuffer = device.CreateVertexBuffer(hint);
   g.FontTexture = device.LoadTexture(GamePath(race.platform.appFolder, "Texture/Font.png"));
   if (!race.settings.SetupPanel) {
     const std::vector<gfx::WorldVertex> analog(GraphicsState::AnalogVertices, gfx::WorldVertex{});
@@ -243,6 +246,7 @@ void RenderFrame(Race& race) {
     device.SetTransform(TransformKind::World, g.Identity);
   }
   DrawLayer(device, g.HudTextBuffer, g.FontTexture, g.HudTextTriangles);
+  DrawStartHint(race);
 
   device.EndScene();
   device.Present();
@@ -270,7 +274,7 @@ void ReleaseGraphics(Race& race) {
   for (gfx::BufferId* b :
        {&g.SkyBuffer, &g.GrassBuffer, &g.RoadBuffer, &g.CheckpointBuffer, &g.ArrowBuffer,
         &g.FenceBuffer, &g.WindowWallBuffer, &g.DoorBuffer, &g.RoofBuffer, &g.Tree1Buffer,
-        &g.Tree2Buffer, &g.HudTextBuffer, &g.AnalogBuffer, &g.ShadowBuffer}) {
+        &g.Tree2Buffer, &g.HudTextBuffer, &g.AnalogBuffer, &g.ShadowBuffer, &g.StartHintBuffer}) {
     attempt([&] {
       const gfx::BufferId id = *b;
       *b = 0;
