@@ -12,11 +12,24 @@ namespace dravo::platform {
 
 namespace {
 
+bool IsScreenlessDriver(const std::string& driver) {
+  return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
 class SdlWindow final : public Window {
  public:
   explicit SdlWindow(const char* title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
       throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    // When the display cannot be reached, SDL falls back to drivers with no
+    // screen and no keyboard ("offscreen", "dummy"): a race there could never
+    // be seen nor quit. Only a driver asked for by name (SDL_VIDEODRIVER, as
+    // tests do) may be one of those.
+    if (const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        !SDL_GetHint(SDL_HINT_VIDEODRIVER) && IsScreenlessDriver(driver)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      throw std::runtime_error("no display: SDL fell back to its '" + driver + "' video driver");
+    }
     // The device asks for a compatibility context; on X11 the window's visual
     // is chosen here, so the attributes are set before the window exists.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
