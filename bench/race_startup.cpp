@@ -54,6 +54,7 @@ class TimedWindow final : public platform::Window {
   bool IsMinimized() override { return inner_->IsMinimized(); }
   void ShowCursor(bool visible) override { inner_->ShowCursor(visible); }
   void Close() override { inner_->Close(); }
+  bool CloseRequested() override { return inner_->CloseRequested(); }
   void* NativeHandle() override { return inner_->NativeHandle(); }
 
   long pumps = 0;

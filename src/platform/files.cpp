@@ -101,53 +101,39 @@ bool WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 namespace {
 
+WriteResult Failed(int error) { return WriteResult{std::error_code(error, std::generic_category())}; }
+WriteResult FailedNow() { return Failed(errno != 0 ? errno : EIO); }
+
 // Writes all of `size` bytes, going on after short writes and interruptions.
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
+// 0, or the errno of the failure (a write that takes nothing is a full disk).
+int WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;
     data += n;
     size -= static_cast<size_t>(n);
   }
-  return true;
+  return 0;
 }
 
-bool FsyncRetrying(int fd) {
+int FsyncRetrying(int fd) {
   int r;
   do r = ::fsync(fd);
   while (r != 0 && errno == EINTR);
-  return r == 0;
+  return r == 0 ? 0 : errno;
 }
 
-}  // namespace
-
-bool WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  if (path.filename().empty()) return false;
+fs::path TempPath(const fs::path& path) {
   fs::path temp = path;
   temp += ".new";
-  // A leftover of a crashed write goes first; anything else sitting under
-  // that name (a folder) cannot be removed this way and stops the write.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return false;
+  return temp;
+}
 
-  // The new file keeps the permissions of the one it replaces.
-  struct stat old{};
-  const bool hadOld = ::stat(path.c_str(), &old) == 0;
-  if (hadOld && !S_ISREG(old.st_mode)) return false;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  if (ok && hadOld) ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  ok = ok && FsyncRetrying(fd);
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself is on the disk only once the folder is flushed. The
-  // file is already complete under its name, so a failure here is not one of
-  // the write.
+// The rename is on the disk only once the folder is flushed. The file is
+// already complete under its name, so a failure here is not one of the write.
+void FlushFolderOf(const fs::path& path) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -155,20 +141,98 @@ bool WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes
     FsyncRetrying(dir);
     ::close(dir);
   }
-  return true;
 }
 
-bool OverwriteFileBytes(const fs::path& path, uint64_t offset, const std::vector<uint8_t>& bytes) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
+// Finishes a write into the open temporary file `fd`: keeps the old file's
+// permissions, flushes, closes and renames it over `path`. The temporary file
+// is removed on failure. `error` is the errno of a step before (0 if none).
+WriteResult FinishTemp(int fd, int error, const fs::path& temp, const fs::path& path) {
+  struct stat old{};
+  if (error == 0 && ::stat(path.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) error = EISDIR;
+    else if (::fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+  }
+  if (error == 0) error = FsyncRetrying(fd);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temp.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return Failed(error);
+  }
+  FlushFolderOf(path);
+  return {};
+}
+
+// Opens a fresh "<name>.new" for `path`, removing a leftover first; -1 with
+// errno set when it cannot be made (a folder under that name, say).
+int CreateTemp(const fs::path& path, const fs::path& temp) {
+  if (path.filename().empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return -1;
+  struct stat old{};
+  if (::stat(path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  return ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+}  // namespace
+
+WriteResult WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  const fs::path temp = TempPath(path);
+  int fd = CreateTemp(path, temp);
+  if (fd < 0) return FailedNow();
+  return FinishTemp(fd, WriteAll(fd, bytes.data(), bytes.size()), temp, path);
+}
+
+WriteResult ReserveFileSpace(const fs::path& path, size_t size) {
+  const fs::path temp = TempPath(path);
+  int fd = CreateTemp(path, temp);
+  if (fd < 0) return FailedNow();
+  // Real zero bytes rather than a size: a file with holes takes no space.
+  const std::vector<uint8_t> zeros(size, 0);
+  int error = WriteAll(fd, zeros.data(), zeros.size());
+  if (error == 0) error = FsyncRetrying(fd);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return Failed(error);
+  }
+  return {};
+}
+
+WriteResult WriteReservedFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  const fs::path temp = TempPath(path);
+  // Only a plain file of its own, never through a link to somewhere else.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   struct stat st{};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            offset + bytes.size() <= static_cast<uint64_t>(st.st_size) &&
-            ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
-  ok = ok && WriteAll(fd, bytes.data(), bytes.size());
-  ok = ok && FsyncRetrying(fd);
-  ok = (::close(fd) == 0) && ok;
-  return ok;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+                  static_cast<uint64_t>(st.st_size) < bytes.size())) {
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return WriteFileAtomically(path, bytes);
+  int error = WriteAll(fd, bytes.data(), bytes.size());
+  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+  return FinishTemp(fd, error, temp, path);
+}
+
+WriteResult OverwriteFileBytes(const fs::path& path, uint64_t offset, const std::vector<uint8_t>& bytes) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return FailedNow();
+  struct stat st{};
+  int error = 0;
+  if (::fstat(fd, &st) != 0) error = errno;
+  else if (!S_ISREG(st.st_mode)) error = EISDIR;
+  else if (offset + bytes.size() > static_cast<uint64_t>(st.st_size)) error = EINVAL;
+  else if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) error = errno;
+  if (error == 0) error = WriteAll(fd, bytes.data(), bytes.size());
+  if (error == 0) error = FsyncRetrying(fd);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error != 0 ? Failed(error) : WriteResult{};
 }
 
 }  // namespace dravo::platform

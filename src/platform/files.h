@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace dravo::platform {
@@ -26,18 +27,40 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& p
 // Writes (replacing) a whole file; false on failure.
 bool WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// What a write came to: success, or the system's reason for the failure, in
+// words a player can be shown ("No space left on device", "Permission denied").
+struct WriteResult {
+  std::error_code error;
+  bool ok() const { return !error; }
+  explicit operator bool() const { return ok(); }
+  std::string Reason() const { return error ? error.message() : std::string(); }
+};
+
 // Replaces a whole file so that it is never seen half written: the bytes go
 // into "<name>.new" in the same folder, are flushed to the disk, and that file
 // is renamed over `path` (then the folder entry is flushed too). A crash or a
-// full disk leaves either the old file or the new one, never a mix. False on
-// any failure; the old file is then untouched and the temporary file removed.
-// A file left at "<name>.new" by an earlier crash is replaced.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+// full disk leaves either the old file or the new one, never a mix. On any
+// failure the old file is untouched and the temporary file removed. A file
+// left at "<name>.new" by an earlier crash is replaced.
+WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// Takes the disk space for a later WriteReservedFileAtomically of up to
+// `size` bytes now: "<name>.new" beside `path` is made (replacing a leftover)
+// and filled with `size` zero bytes flushed to the disk. `path` itself is not
+// touched. On failure nothing is left behind.
+WriteResult ReserveFileSpace(const std::filesystem::path& path, size_t size);
+
+// WriteFileAtomically through the space ReserveFileSpace took: the bytes are
+// written over the reserved "<name>.new" in place (blocks already on the disk,
+// so a disk that has filled up since still takes them), the file is cut to
+// their length, flushed and renamed over `path`. Without a reservation (or
+// one too small, or not a plain file of ours) it is WriteFileAtomically.
+WriteResult WriteReservedFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // Overwrites `bytes.size()` bytes of an existing file at `offset` in place
 // (the file keeps its length and every other byte) and flushes them to the
-// disk. False when the file cannot be opened or is shorter than
+// disk. Fails when the file cannot be opened or is shorter than
 // offset + size, or when writing or flushing fails.
-bool OverwriteFileBytes(const std::filesystem::path& path, uint64_t offset, const std::vector<uint8_t>& bytes);
+WriteResult OverwriteFileBytes(const std::filesystem::path& path, uint64_t offset, const std::vector<uint8_t>& bytes);
 
 }  // namespace dravo::platform

@@ -65,8 +65,14 @@ class SdlWindow final : public Window {
   void PumpMessages() override {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+      // The window manager's close (WM_DELETE_WINDOW) arrives as a window
+      // event, and as a quit when it was the last window.
+      if (event.type == SDL_QUIT ||
+          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+        closeRequested_ = true;
     }
   }
+  bool CloseRequested() override { return closeRequested_; }
   bool IsMinimized() override {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
   }
@@ -79,6 +85,7 @@ class SdlWindow final : public Window {
 
  private:
   SDL_Window* window_ = nullptr;
+  bool closeRequested_ = false;
 };
 
 }  // namespace

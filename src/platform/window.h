@@ -13,6 +13,9 @@ class Window {
   virtual bool IsMinimized() = 0;
   virtual void ShowCursor(bool visible) = 0;
   virtual void Close() = 0;
+  // True once the window system has asked the window to close (its close
+  // button, the desktop's close); seen by the pump.
+  virtual bool CloseRequested() = 0;
   // Native handle the graphics device binds to (SDL_Window*), null when headless.
   virtual void* NativeHandle() = 0;
 };
@@ -25,9 +28,10 @@ class NullWindow final : public Window {
   bool IsMinimized() override { return minimized; }
   void ShowCursor(bool visible) override { cursorVisible = visible; }
   void Close() override { closed = true; }
+  bool CloseRequested() override { return closeRequested; }
   void* NativeHandle() override { return nullptr; }
 
-  bool shown = false, minimized = false, cursorVisible = true, closed = false;
+  bool shown = false, minimized = false, cursorVisible = true, closed = false, closeRequested = false;
   long pumps = 0;
 };
 

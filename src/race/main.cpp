@@ -1,8 +1,13 @@
 // The race program: runs one race on the real platform and hands back to the launcher.
 #include <SDL.h>
 
+#include <signal.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -15,11 +20,32 @@
 #include "race/core/race_main.h"
 #include "race/core/trace.h"
 
+namespace {
+
+// Set by SIGTERM / SIGINT, read once per loop turn. A signal handler can
+// reach nothing but a flag of static storage.
+volatile std::sig_atomic_t terminationSignal = 0;
+
+extern "C" void OnTerminationSignal(int sig) {
+  terminationSignal = 1;
+  // A second signal ends the program at once, should the orderly end hang.
+  std::signal(sig, SIG_DFL);
+}
+
+}  // namespace
+
 int main(int, char**) {
   using namespace dravo;
-  // The race never looks for a quit event: let SIGINT and SIGTERM end the
-  // process as they normally do instead of turning into ignored events.
+  // SIGINT and SIGTERM end the race in order (result kept, devices released,
+  // no launcher), told apart from the window's close, which SDL would
+  // otherwise make both of them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action{};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
   platform::SdlKeyboard keyboard;
   platform::SystemClock clock;
   platform::SystemProcessStarter starter;
@@ -36,6 +62,13 @@ int main(int, char**) {
     return gfx::CreateFullscreenDevice(w.NativeHandle(), mode);
   };
   race.platform.makeSound = [] { return sound::CreateOpenAlDevice(); };
+  race.platform.terminationRequested = [] { return terminationSignal != 0; };
+  // A message box of its own (the race window is closed by then); without a
+  // display the message still reaches standard error.
+  race.platform.tellPlayer = [](const std::string& title, const std::string& text) {
+    std::fprintf(stderr, "race: %s: %s\n", title.c_str(), text.c_str());
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+  };
 
   // DRAVO_TRACE (non-empty): trace lines on standard error (race/core/trace.h).
   const race::TraceSink sink = [](std::string_view line) {

@@ -538,6 +538,21 @@ TEST_F(GfxGlTest, SdlWindowLifecycleAndDeviceOnAShownWindow) {
   EXPECT_FALSE(window_->IsMinimized());
 }
 
+TEST_F(GfxGlTest, TheWindowManagersCloseIsSeenAsACloseRequest) {
+  window_ = platform::CreateSdlWindow("close test");
+  window_->Show();
+  window_->PumpMessages();
+  EXPECT_FALSE(window_->CloseRequested());
+  // What SDL makes of WM_DELETE_WINDOW.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(window_->NativeHandle()));
+  ASSERT_EQ(SDL_PushEvent(&close), 1) << SDL_GetError();
+  window_->PumpMessages();
+  EXPECT_TRUE(window_->CloseRequested());
+}
+
 TEST_F(GfxGlTest, ContextDeviceDrawsIntoTheCallersContext) {
   window_ = platform::CreateSdlWindow("context test");
   auto* sdl = static_cast<SDL_Window*>(window_->NativeHandle());

@@ -61,7 +61,9 @@ TEST(SdlWindow, AnUnreachableDisplayIsAFailureUnlessAScreenlessDriverIsAskedFor)
       error = e.what();
     }
     EXPECT_EQ(window != nullptr, c.made) << error;
-    if (!c.made) EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    if (!c.made) {
+      EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    }
   }
 }
 

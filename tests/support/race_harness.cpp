@@ -282,6 +282,10 @@ HeadlessRace::HeadlessRace(const GameFolder& game) : race(std::make_unique<race:
     return gfx::CreateNullDevice(mode, /*loadTextures=*/false);
   };
   p.makeSound = [] { return sound::CreateNullDevice(); };
+  p.tellPlayer = [this](const std::string& title, const std::string& text) {
+    told.push_back({title, text, starter.started.size()});
+  };
+  p.terminationRequested = [this] { return terminate; };
   // The race seeds its physics from the time of day; a test drives the same
   // race on every run (a scrape, say, triggers the same crashes each time).
   race->physics.FixedSeed = 1;

@@ -153,9 +153,10 @@ class ScriptedWindow final : public platform::Window {
   bool IsMinimized() override { return minimized; }
   void ShowCursor(bool visible) override { cursorVisible = visible; }
   void Close() override { closed = true; }
+  bool CloseRequested() override { return closeRequested; }
   void* NativeHandle() override { return nullptr; }
 
-  bool shown = false, minimized = false, cursorVisible = true, closed = false;
+  bool shown = false, minimized = false, cursorVisible = true, closed = false, closeRequested = false;
   long pumps = 0;
   long maxPumps = 20000;
   std::function<void(long pump)> onPump;
@@ -173,6 +174,15 @@ struct HeadlessRace {
   // Called once per message pump with the pump number (1, 2, ...).
   std::function<void(HeadlessRace&, long turn)> everyTurn;
   int exitCode = -1;
+  // What the race told the player, with the number of launcher starts made
+  // before (0: the player heard it before the launcher came back).
+  struct Told {
+    std::string title, text;
+    size_t launchersStartedBefore = 0;
+  };
+  std::vector<Told> told;
+  // Set to end the race as a termination signal does.
+  bool terminate = false;
 
   // Runs RaceMain once; returns its exit code.
   int Run();

@@ -114,7 +114,9 @@ void OptionsScreen::KeyPressed(int key, const char* caption, bool pressed) {
 }
 
 void OptionsScreen::BackToMenu() {
-  if (save_ && !save_() && showMessage_) showMessage_("Cannot save settings", "Kesh.ini could not be written");
+  if (save_) {
+    if (auto saved = save_(); !saved && showMessage_) showMessage_("Cannot save Kesh.ini:", saved.Reason());
+  }
   accept();
 }
 

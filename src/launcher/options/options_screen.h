@@ -27,7 +27,7 @@ class OptionsScreen final : public FramedWindow {  // frmSetup
   OptionsScreen(LauncherState& state, const MenuArt& art, const ControlContext* context, QWidget* owner = nullptr);
 
   // Writes Kesh.ini; false when it could not (the player is told).
-  void SetSaveSettings(std::function<bool()> save) { save_ = std::move(save); }
+  void SetSaveSettings(std::function<platform::WriteResult()> save) { save_ = std::move(save); }
   // The message dialog, for a failed save.
   void SetShowMessage(std::function<void(const std::string&, const std::string&)> show) {
     showMessage_ = std::move(show);
@@ -63,7 +63,7 @@ class OptionsScreen final : public FramedWindow {  // frmSetup
   std::array<Button*, 9> keyButtons_{};
   Button* mainMenu_ = nullptr;
   std::array<QLabel*, 16> values_{};
-  std::function<bool()> save_;
+  std::function<platform::WriteResult()> save_;
   std::function<void(const std::string&, const std::string&)> showMessage_;
   std::function<int(const std::string&)> capture_;
 };

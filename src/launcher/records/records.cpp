@@ -65,34 +65,23 @@ std::optional<TrackRecord> ReadRecord(const fs::path& appFolder, std::string_vie
   return record;
 }
 
-bool UpdateRecord(const fs::path& appFolder, std::string_view trackPath, int car, int32_t lapTime,
-                  const std::function<std::string()>& askName, std::string& recordHolder) {
+RecordUpdate UpdateRecord(const fs::path& appFolder, std::string_view trackPath, int car, int32_t lapTime,
+                          const std::function<std::string()>& askName, std::string& recordHolder) {
   auto stored = ReadRecord(appFolder, trackPath, car);
-  if (!stored) return false;
+  if (!stored) return {};
   recordHolder = stored->name;
-  if (lapTime >= stored->time) return false;
+  if (lapTime >= stored->time) return {};
 
   recordHolder = askName ? askName() : std::string();
   // The key is read again: the slot is written for the file as it is now.
   auto file = TrackFile(appFolder, trackPath);
   auto bytes = file ? platform::ReadFileBytes(*file) : std::nullopt;
   auto place = bytes ? FindSlot(*bytes, car) : std::nullopt;
-  if (!place) return false;
+  if (!place) return {false, platform::WriteResult{std::make_error_code(std::errc::no_such_file_or_directory)}};
   const shared::RecordSlot slot = shared::EncodeRecordSlot(recordHolder, lapTime, place->key);
-  return platform::OverwriteFileBytes(*file, place->offset, std::vector<uint8_t>(slot.begin(), slot.end()));
-}
-
-std::string TimeToText(int32_t time) {
-  const int32_t s = time / 256;  // truncated toward zero
-  const int32_t minutes = s / 60;
-  const int32_t seconds = s % 60;
-  const int32_t hundredths = static_cast<int32_t>((static_cast<uint32_t>(time) & 0xFFu) * 100u / 256u);
-  // The last two digits of (n + 100), as the time text always shows two.
-  auto twoDigits = [](int32_t n) {
-    const int32_t v = ((n + 100) % 100 + 100) % 100;
-    return std::string{static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
-  };
-  return std::to_string(minutes) + ":" + twoDigits(seconds) + "." + twoDigits(hundredths);
+  auto written = platform::OverwriteFileBytes(*file, place->offset, std::vector<uint8_t>(slot.begin(), slot.end()));
+  if (!written) return {false, written};
+  return {true, std::nullopt};
 }
 
 bool IsTrackPathInsideMaps(std::string_view trackPath) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+#include "shared/race_time.h"
+
 namespace dravo::launcher {
 
 struct TrackRecord {
@@ -25,15 +28,20 @@ std::optional<TrackRecord> ReadRecord(const std::filesystem::path& appFolder, st
 // When `lapTime` is smaller than the stored record of `car`, asks for the
 // holder's name with `askName`, stores it in `recordHolder` and rewrites only
 // that car's 16 bytes of the track file in place, flushed to the disk.
-// Otherwise `recordHolder` gets the stored name. Returns true when the record
-// was rewritten; false when it was not faster, or the track file could not be
-// read or written (a path outside Maps\ is never read nor written).
-bool UpdateRecord(const std::filesystem::path& appFolder, std::string_view trackPath, int car, int32_t lapTime,
-                  const std::function<std::string()>& askName, std::string& recordHolder);
+// Otherwise `recordHolder` gets the stored name. A path outside Maps\ is
+// never read nor written.
+struct RecordUpdate {
+  bool rewritten = false;  // the lap is the track's new record, in the file
+  // Set when the lap beat the record but could not be written: the player
+  // must be told why (the track file was read, a name was asked for).
+  std::optional<platform::WriteResult> failedWrite;
+  explicit operator bool() const { return rewritten; }
+};
+RecordUpdate UpdateRecord(const std::filesystem::path& appFolder, std::string_view trackPath, int car,
+                          int32_t lapTime, const std::function<std::string()>& askName, std::string& recordHolder);
 
-// minutes ":" two-digit seconds "." two-digit hundredths (rounded down):
-// 30720 -> "2:00.00", 31000 -> "2:01.09", 153600 -> "10:00.00".
-std::string TimeToText(int32_t time);
+// The time text both programs show a race time in.
+using shared::TimeToText;
 
 // True when a track path taken from a race result names a file directly in
 // Maps\ of the application folder: no "..", no absolute path, no drive

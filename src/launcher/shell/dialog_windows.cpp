@@ -338,7 +338,7 @@ QtDialogs::~QtDialogs() {
 
 OptionsScreen* QtDialogs::Options() const { return options_; }
 
-void QtDialogs::SetSaveSettings(std::function<bool()> save) {
+void QtDialogs::SetSaveSettings(std::function<platform::WriteResult()> save) {
   if (options_) options_->SetSaveSettings(std::move(save));
 }
 

@@ -16,6 +16,7 @@
 #include "launcher/shell/dialog_look.h"
 #include "launcher/shell/dialogs.h"
 #include "launcher/widgets/menu_sounds.h"
+#include "platform/files.h"
 
 class QLabel;
 class QLineEdit;
@@ -149,7 +150,7 @@ class QtDialogs final : public Dialogs {
   ~QtDialogs() override;
 
   // Writes Kesh.ini for the options screen's "Main Menu"; false shows a message.
-  void SetSaveSettings(std::function<bool()> save);
+  void SetSaveSettings(std::function<platform::WriteResult()> save);
   // The about screen, shown without waiting.
   void SetShowAbout(std::function<void()> showAbout);
 

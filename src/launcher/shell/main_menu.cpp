@@ -93,6 +93,9 @@ void MainMenu::ListTracks() {
 
 void MainMenu::Load() {
   LoadSettings(state_, platform_.appFolder);
+  // The options' controls take their values before the menu counts as
+  // loaded, so setting them makes no sound.
+  if (host_.settingsLoaded) host_.settingsLoaded();
   ListTracks();
   view_.focusedTile = -1;
   SelectTrack(0);
@@ -192,7 +195,7 @@ void MainMenu::SetTaskMode(bool on) {
     const int alpine = FindTrack("alpine");
     if (alpine >= 0) SelectTrack(alpine);
     SelectCar(0);
-    if (!SaveSettings(state_, platform_.appFolder)) Message("Error", "Cannot save Kesh.ini");
+    SaveSettingsOrSayWhy();
   }
   SetTaskMode(false);
 }
@@ -254,6 +257,8 @@ void MainMenu::TileClicked(int tile) {
         if (hasTask) Message(Unavailable, "");
         break;
       }
+      // The task's track and car are on the menu behind the dialog.
+      Changed();
       const int level = state_.progressLevel;
       const std::string task = "Laps: " + std::to_string(level + 2) + ", time to beat: " +
                                TimeToText(state_.controlTimes[static_cast<size_t>(level)]);
@@ -318,8 +323,8 @@ void MainMenu::LaunchRace() {
     return;
   }
   const int second = shared::SecondsOfDay(std::chrono::system_clock::now());
-  if (!WriteRaceSettings(state_, platform_.appFolder, ShownTrack(), second)) {
-    Message("Cannot write race.ini", "The race was not started");
+  if (auto written = WriteRaceSettings(state_, platform_.appFolder, ShownTrack(), second); !written) {
+    Message("The race was not started:", "race.ini: " + written.Reason());
     return;
   }
   const fs::path race = platform_.appFolder / platform::ProgramFileName("race");
@@ -354,14 +359,27 @@ void MainMenu::EditorClicked() {
   if (!platform_.starter || !platform_.starter->Start(editor, number)) Message("Track editor", "could not be started");
 }
 
+void MainMenu::SaveSettingsOrSayWhy() {
+  if (auto saved = SaveSettings(state_, platform_.appFolder); !saved)
+    Message("Cannot save Kesh.ini:", saved.Reason());
+}
+
 void MainMenu::ReadRaceResult() {
   auto file = platform::ResolveGamePath(platform_.appFolder, shared::RaceIniFileName);
   if (!file) return;
-  auto bytes = platform::ReadFileBytes(*file);
-  if (!bytes || bytes->empty()) return;
+  // Without a result (or with the empty file of an earlier start) nothing
+  // follows, so the menu answers at once.
+  std::error_code ec;
+  const auto size = fs::file_size(*file, ec);
+  if (ec || size == 0) return;
+
+  // From here until the result is handled the menu takes no input: a race
+  // started now would write its settings where the result lies, and they
+  // would be taken for it (or deleted with it).
+  view_.enabled = false;
+  Changed();
   // A short pause with the window's events running, so the menu is drawn
-  // before the first dialog appears. Without a result nothing follows, so the
-  // menu answers at once.
+  // before the first dialog appears.
   if (platform_.clock) {
     const double t0 = Seconds(*platform_.clock);
     while (std::fabs(Seconds(*platform_.clock) - t0) <= 0.2) {
@@ -369,12 +387,23 @@ void MainMenu::ReadRaceResult() {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+  HandleRaceResult(*file);
+  if (ended_) return;
+  view_.enabled = true;
+  Changed();
+  // Disabling the tiles took the keyboard focus from the highlighted one,
+  // and no dialog may have come to hand it back.
+  if (host_.giveFocus && view_.focusedTile >= 0) host_.giveFocus(view_.focusedTile);
+}
+
+void MainMenu::HandleRaceResult(const fs::path& file) {
+  auto bytes = platform::ReadFileBytes(file);
   // The result is consumed before any dialog: a crash or a forced end while
   // a dialog is up does not repeat it.
   std::error_code ec;
-  fs::remove(*file, ec);
+  fs::remove(file, ec);
+  if (!bytes || bytes->size() < 2) return;
   const std::vector<uint8_t>& b = *bytes;
-  if (b.size() < 2) return;
   const int16_t stage = shared::Le16(b, 0);
   if (stage != 0) {
     auto [line1, line2] = StageMessage(stage);
@@ -408,16 +437,14 @@ void MainMenu::ReadRaceResult() {
     int32_t bestLap = 0;
     shared::DecodeRecordSlot(block, trackKey, name, bestLap);
     if (name != "BestTime") return;  // damaged or foreign: ignored
-    view_.enabled = false;
-    Changed();
     if (carType >= 1 && carType <= 3) {
-      UpdateRecord(platform_.appFolder, trackPath, carType, bestLap,
-                   [this] { return platform_.dialogs ? platform_.dialogs->AskRecordName() : std::string("Player"); },
-                   state_.recordHolder);
+      auto update = UpdateRecord(
+          platform_.appFolder, trackPath, carType, bestLap,
+          [this] { return platform_.dialogs ? platform_.dialogs->AskRecordName() : std::string("Player"); },
+          state_.recordHolder);
+      if (update.failedWrite) Message("The new record was not saved:", update.failedWrite->Reason());
     }
   }
-  view_.enabled = false;
-  Changed();
 
   if (totalTime > 0) {
     const int level = state_.progressLevel;
@@ -441,8 +468,7 @@ void MainMenu::ReadRaceResult() {
     if (index >= 0) SelectTrack(index);
   }
   if (carType >= 1 && carType <= 3) SelectCar(carType - 1);
-  if (!SaveSettings(state_, platform_.appFolder)) Message("Error", "Cannot save Kesh.ini");
-  view_.enabled = true;
+  SaveSettingsOrSayWhy();
 }
 
 }  // namespace dravo::launcher

@@ -84,6 +84,9 @@ struct MenuHost {
   // The view changed in the middle of a call that goes on to show a dialog:
   // redraw now, so the player sees the menu as it is behind the dialog.
   std::function<void()> viewChanged;
+  // Kesh.ini has been read into the state: the options' controls take it
+  // (while the menu is not yet loaded, so silently).
+  std::function<void()> settingsLoaded;
 };
 
 class MainMenu {
@@ -125,6 +128,8 @@ class MainMenu {
   bool TrackLocked() const;
   bool CarLocked() const;
   void Message(const std::string& a, const std::string& b);
+  void HandleRaceResult(const std::filesystem::path& file);
+  void SaveSettingsOrSayWhy();
   void Changed();
   void End();
   void CloseForExit();

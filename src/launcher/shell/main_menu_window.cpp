@@ -110,6 +110,9 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
   };
   host.endLauncher = [this] { EndLauncher(); };
   host.viewChanged = [this] { Refresh(); };
+  host.settingsLoaded = [this] {
+    if (OptionsScreen* options = dialogs_->Options()) options->LoadFromState();
+  };
 
   // The controls, the car preview among them, exist before any dialog: a
   // dialog makes the window system create this window, and a GL widget added
@@ -252,7 +255,6 @@ bool MainMenuWindow::Start() {
   carView_->D3D_Init();
   menu_->Load();
   sounds_.SetVolume(state_.options.Get(Option::Vol));
-  if (OptionsScreen* options = dialogs_->Options()) options->LoadFromState();
   // The tiles take their piece of the background only now that the menu has loaded.
   for (SelRegion* tile : tiles_) tile->Shown();
   Refresh();

@@ -37,6 +37,7 @@ class MainMenuWindow : public QWidget {
   MainMenu& Menu() { return *menu_; }
   SelRegion* Tile(int i) const { return tiles_[static_cast<size_t>(i)]; }
   CarView* Preview() const { return carView_; }
+  const MenuSounds& Sounds() const { return sounds_; }
   QtDialogs* WindowDialogs() const { return dialogs_.get(); }
 
   // Client size of the menu in pixels; the background picture is drawn at

@@ -113,7 +113,9 @@ bool LoadSettings(LauncherState& state, const fs::path& appFolder) {
   for (size_t k = 0; k < KeshKeyNames.size(); ++k) {
     auto code = shared::ToIntegerType<uint8_t>(ReadIniValue(lines, KeshKeyNames[k]));
     if (!code) return false;
-    state.keyCodes[k] = *code;
+    // 0 is no key at all: a car that cannot be driven, saved back after every
+    // race. An emptied or damaged file gets the first start's key instead.
+    state.keyCodes[k] = *code != 0 ? *code : DefaultKeyCodes[k];
   }
 
   auto stored = readInt32("DravoLevel");
@@ -142,9 +144,9 @@ std::string KeshIniText(const LauncherState& state, size_t folderPathLength) {
   return text;
 }
 
-bool SaveSettings(const LauncherState& state, const fs::path& appFolder) {
+platform::WriteResult SaveSettings(const LauncherState& state, const fs::path& appFolder) {
   auto path = KeshIniPath(appFolder);
-  if (!path) return false;
+  if (!path) return {std::make_error_code(std::errc::invalid_argument)};
   return platform::WriteFileAtomically(*path, Bytes(KeshIniText(state, FolderPathLength(appFolder))));
 }
 
@@ -180,12 +182,12 @@ std::optional<std::string> RaceSettingsText(const LauncherState& state, const fs
   return shared::FormatRaceIni(v, secondsOfDay);
 }
 
-bool WriteRaceSettings(const LauncherState& state, const fs::path& appFolder, const std::string& trackName,
-                       int secondsOfDay) {
+platform::WriteResult WriteRaceSettings(const LauncherState& state, const fs::path& appFolder,
+                                        const std::string& trackName, int secondsOfDay) {
   auto text = RaceSettingsText(state, appFolder, trackName, secondsOfDay);
-  if (!text) return false;
+  if (!text) return {std::make_error_code(std::errc::invalid_argument)};
   auto path = platform::ResolveGamePath(appFolder, shared::RaceIniFileName);
-  if (!path) return false;
+  if (!path) return {std::make_error_code(std::errc::invalid_argument)};
   return platform::WriteFileAtomically(*path, Bytes(*text));
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/launcher.h"
+#include "platform/files.h"
 
 namespace dravo::launcher {
 
@@ -36,7 +37,8 @@ std::optional<int> UndisguiseLevel(int32_t stored, size_t folderPathLength, uint
 double ReadIniValue(const std::vector<std::string>& lines, std::string_view key);
 
 // Reads Kesh.ini of `appFolder` into the sliders, key codes and level of
-// `state`. A missing or unreadable file leaves everything as it is (a fresh
+// `state`. A driving key whose code is 0 (a missing line, or 0 in the file)
+// takes its default key: 0 is no key, and the car could not be driven. A missing or unreadable file leaves everything as it is (a fresh
 // state has the design values and the default keys) and returns false; a
 // value that does not fit its type ends loading at that line (the values
 // before it stay) and also returns false.
@@ -48,8 +50,9 @@ bool LoadSettings(LauncherState& state, const std::filesystem::path& appFolder);
 std::string KeshIniText(const LauncherState& state, size_t folderPathLength);
 
 // Writes Kesh.ini safely: a new file beside the old one, renamed over it.
-// False when it could not be written; the old file is then untouched.
-bool SaveSettings(const LauncherState& state, const std::filesystem::path& appFolder);
+// When it could not be written the old file is untouched and the result
+// carries the system's reason.
+platform::WriteResult SaveSettings(const LauncherState& state, const std::filesystem::path& appFolder);
 
 // The settings form of race.ini as WriteRaceSettings writes it; nullopt in
 // task mode at a level without a task (4).
@@ -59,9 +62,10 @@ std::optional<std::string> RaceSettingsText(const LauncherState& state, const st
 // Writes the settings form of race.ini for the race on `trackName` (the
 // shown track) with the shown car, stamped with `secondsOfDay` (UTC second
 // of the day). The record to beat is read from the track file. Written
-// safely like Kesh.ini; false when it could not be written (the race must
-// then not be started).
-bool WriteRaceSettings(const LauncherState& state, const std::filesystem::path& appFolder,
-                       const std::string& trackName, int secondsOfDay);
+// safely like Kesh.ini; a failure (the race must then not be started) carries
+// the system's reason ("Invalid argument" in task mode at a level without a
+// task).
+platform::WriteResult WriteRaceSettings(const LauncherState& state, const std::filesystem::path& appFolder,
+                                        const std::string& trackName, int secondsOfDay);
 
 }  // namespace dravo::launcher

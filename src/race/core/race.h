@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/clock.h"
@@ -49,6 +50,20 @@ struct RacePlatform {
   // and per turn of the quit question); the trace times turns with it.
   // Empty means nothing.
   std::function<void()> afterPump;
+  // True once the process has been asked to end (SIGTERM, SIGINT): the race
+  // ends in order, keeps its result, but starts no launcher. Polled once per
+  // loop turn; empty means never.
+  std::function<bool()> terminationRequested;
+  // Tells the player something that cannot wait for the launcher (a result
+  // that could not be saved); shown after the race window has closed.
+  std::function<void(const std::string& title, const std::string& text)> tellPlayer;
+};
+
+// How the race was asked to end from outside its own rules.
+enum class EndRequest {
+  None,
+  WindowClosed,  // the window's close button: the player's quit
+  Terminated,    // a termination signal
 };
 
 struct Race {
@@ -56,6 +71,7 @@ struct Race {
   std::unique_ptr<platform::Window> ownWindow;  // made by platform.makeWindow
 
   int16_t RaceStage = 0;
+  EndRequest endRequest = EndRequest::None;
   RaceSettings settings;
   RaceClock clock;
   TrackData track;

@@ -1,7 +1,10 @@
 #include "race/core/race_main.h"
 #include "shared/attempt.h"
 
+#include <new>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -15,6 +18,7 @@
 #include "race/sound/race_sound.h"
 #include "race/world/track.h"
 #include "race/world/world_build.h"
+#include "shared/race_time.h"
 
 namespace dravo::race {
 
@@ -29,6 +33,18 @@ void Pump(Race& race) {
   if (race.platform.afterPump) race.platform.afterPump();
 }
 
+// The race is asked to end from outside: the window closed (the player's
+// quit) or a termination signal. Either ends it as "Y" to the quit question.
+bool EndRequested(Race& race) {
+  if (race.endRequest == EndRequest::None) {
+    if (race.platform.terminationRequested && race.platform.terminationRequested())
+      race.endRequest = EndRequest::Terminated;
+    else if (race.platform.window && race.platform.window->CloseRequested())
+      race.endRequest = EndRequest::WindowClosed;
+  }
+  return race.endRequest != EndRequest::None;
+}
+
 // The quit question: true for "Y", false for "N". "Y" is tested first.
 bool AskQuit(Race& race) {
   Trace(race, "quit question");
@@ -36,6 +52,7 @@ bool AskQuit(Race& race) {
     ShowQuitQuestion(race);
     RenderFrame(race);
     Pump(race);
+    if (EndRequested(race)) return true;
     if (KeyIsDown(race, vk::Y)) {
       Trace(race, "quit answer Y");
       return true;
@@ -47,10 +64,12 @@ bool AskQuit(Race& race) {
   }
 }
 
-// Returns when the race is over: all laps driven, or quit with "Y".
+// Returns when the race is over: all laps driven, quit with "Y", or asked to
+// end from outside.
 void RaceLoop(Race& race) {
   RaceClock& clock = race.clock;
   for (;;) {
+    if (EndRequested(race)) return;
     if (race.platform.window->IsMinimized()) {
       Pump(race);  // paused: no physics, no drawing
       continue;
@@ -70,8 +89,44 @@ void RaceLoop(Race& race) {
   }
 }
 
+void StartLauncher(Race& race) {
+  const std::string name = platform::ProgramFileName("Dravo");
+  auto launcher = platform::ResolveGamePath(race.platform.appFolder, name);
+  const bool started = race.platform.starter &&
+                       race.platform.starter->Start(launcher ? *launcher : race.platform.appFolder / name, "");
+  Trace(race, started ? "launcher started" : "launcher not started");
+}
+
+// No room on the disk for the result (see ReserveRaceResult).
+struct NoRoomForResult {
+  platform::WriteResult reserved;
+};
+
+// Like every shutdown step, writing the result may fail in any way; what
+// went wrong is kept to tell the player.
+platform::WriteResult WriteResultOrSayWhy(Race& race) {
+  try {
+    return WriteRaceResult(race);
+  } catch (const std::bad_alloc&) {
+    return {std::make_error_code(std::errc::not_enough_memory)};
+  } catch (...) {
+    return {std::make_error_code(std::errc::io_error)};
+  }
+}
+
+// The player hears of a result that could not be kept before the launcher
+// is back (it would only show the menu as if nothing had been raced).
+void TellResultLost(Race& race, const platform::WriteResult& written) {
+  std::string text = "race.ini: " + written.Reason() + ".";
+  if (race.RaceStage == stage::Finished && race.clock.BestLapTime < kTimeCap)
+    text += " Your best lap, " + shared::TimeToText(race.clock.BestLapTime) + ", is not kept.";
+  Trace(race, "result not written: " + written.Reason());
+  if (race.platform.tellPlayer) race.platform.tellPlayer("The race result could not be saved", text);
+}
+
 // Every step is attempted even when an earlier one fails; the result is
-// written and the launcher started in every case.
+// written and the launcher started in every case but a termination signal
+// (the desktop may be logging out: nobody is there to play).
 void Shutdown(Race& race) {
   platform::Window* window = race.platform.window;  // none when making it failed
   // Files are opened and closed within the procedures that use them: none is open here.
@@ -81,18 +136,12 @@ void Shutdown(Race& race) {
   Attempt([&] { ReleaseGraphics(race); });
   if (window) Attempt([&] { window->PumpMessages(); });
   if (race.clock.LapsLeft != 0) race.clock.TotalTime = -1;
-  Attempt([&] {
-    WriteRaceResult(race);
-    Trace(race, "result written");
-  });
+  const platform::WriteResult written = WriteResultOrSayWhy(race);
+  if (written) Trace(race, "result written");
   if (window) Attempt([&] { window->Close(); });
-  Attempt([&] {
-    const std::string name = platform::ProgramFileName("Dravo");
-    auto launcher = platform::ResolveGamePath(race.platform.appFolder, name);
-    const bool started = race.platform.starter &&
-                         race.platform.starter->Start(launcher ? *launcher : race.platform.appFolder / name, "");
-    Trace(race, started ? "launcher started" : "launcher not started");
-  });
+  if (!written) Attempt([&] { TellResultLost(race, written); });
+  if (race.endRequest == EndRequest::Terminated) return;
+  Attempt([&] { StartLauncher(race); });
 }
 
 // The race's own window, when none was handed in. Its failure is a failure
@@ -121,6 +170,7 @@ int RaceMain(Race& race) {
   try {
     SetRaceStage(race, stage::Settings);
     ReadRaceSettings(race);
+    if (auto reserved = ReserveRaceResult(race); !reserved) throw NoRoomForResult(reserved);
 
     SetRaceStage(race, stage::Direct3D);
     MakeWindow(race);
@@ -158,6 +208,19 @@ int RaceMain(Race& race) {
     // Nothing to race with: end at once, no result, no launcher.
     if (race.platform.window) Attempt([&] { race.platform.window->Close(); });
     return 1;
+  } catch (const NoRoomForResult& e) {
+    // A race whose laps could not be kept is not started: the player is told
+    // why and is back in the menu as before (no result: nothing was raced).
+    if (race.platform.window) Attempt([&] { race.platform.window->Close(); });
+    Trace(race, "no room for the result: " + e.reserved.Reason());
+    if (race.platform.tellPlayer)
+      Attempt([&] {
+        race.platform.tellPlayer("The race cannot start",
+                                 "There is no room for its result in the game folder (" + e.reserved.Reason() +
+                                     "). Free some disk space and start the race again.");
+      });
+    Attempt([&] { StartLauncher(race); });
+    return 0;
   } catch (...) {
     // The one failure handler: RaceStage keeps the stage that failed.
   }

@@ -153,11 +153,14 @@ std::vector<uint8_t> RaceResultBytes(const Race& race) {
   return out;
 }
 
-void WriteRaceResult(Race& race) {
+platform::WriteResult ReserveRaceResult(Race& race) {
+  // Every field but the stage, the times and the key has its final length now.
+  return platform::ReserveFileSpace(RaceIniPath(race.platform.appFolder), RaceResultBytes(race).size());
+}
+
+platform::WriteResult WriteRaceResult(Race& race) {
   // The whole file is replaced: no settings text is left behind the result.
-  const fs::path file = RaceIniPath(race.platform.appFolder);
-  if (!platform::WriteFileBytes(file, RaceResultBytes(race)))
-    throw std::runtime_error("cannot write " + file.string());
+  return platform::WriteReservedFileAtomically(RaceIniPath(race.platform.appFolder), RaceResultBytes(race));
 }
 
 }  // namespace dravo::race

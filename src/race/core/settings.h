@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "race/core/race.h"
 
 namespace dravo::race {
@@ -22,7 +23,14 @@ struct SettingReadError : std::runtime_error {
 };
 
 void ReadRaceSettings(Race& race);   // throws on failure (stage 1)
-void WriteRaceResult(Race& race);    // throws when the file cannot be written
+
+// The result's room on the disk, taken right after the settings are read:
+// its size is known then (the track path fixes it), so a disk that fills up
+// during the race cannot drop a lap record. Fails with the system's reason.
+platform::WriteResult ReserveRaceResult(Race& race);
+// Writes the result form of race.ini whole (a new file renamed over the
+// old), through the room ReserveRaceResult took when it did.
+platform::WriteResult WriteRaceResult(Race& race);
 
 // The result bytes as WriteRaceResult writes them.
 std::vector<uint8_t> RaceResultBytes(const Race& race);

@@ -205,6 +205,30 @@ TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) 
   EXPECT_TRUE(fs::exists(game_ / "Kesh.ini"));
   EXPECT_FALSE(fs::exists(game_ / "race.ini")) << "the result is consumed";
   EXPECT_EQ(Count(ReadText(log_), "dravo: dialog"), 0) << "an unfinished free race shows no dialog";
+
+  // The menu answers the keyboard at once after a return.
+  Xdo("key Down");
+  EXPECT_TRUE(WaitFor([&] { return LastView().find("tile=1") != std::string::npos; }, 10s)) << LastView();
+}
+
+TEST_F(PlayCycle, ATerminatedRaceKeepsItsResultButDoesNotStartTheLauncher) {
+  StartLauncher();
+  ASSERT_TRUE(WaitForLog("dravo: ready"));
+  Xdo("key Return");
+  ASSERT_TRUE(WaitForLog("dravo: end"));
+  ASSERT_TRUE(WaitFor([&] { return RaceRunning(); }, 30s));
+  // The race has taken its settings and is driving (or still loading).
+  ASSERT_TRUE(WaitFor([&] { return !fs::exists(game_ / "race.ini"); }, 60s));
+  std::this_thread::sleep_for(3s);
+  for (pid_t pid : ProgramsIn(game_)) kill(pid, SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return !RaceRunning(); }, 30s)) << "the race ended";
+  std::this_thread::sleep_for(2s);
+  EXPECT_TRUE(ProgramsIn(game_).empty()) << "no launcher was started";
+  EXPECT_EQ(Count(ReadText(log_), "dravo: ready"), 1);
+  auto result = platform::ReadFileBytes(game_ / "race.ini");
+  ASSERT_TRUE(result && result->size() > 24) << "a result was written";
+  EXPECT_EQ(shared::Le16(*result, 0), 0) << "a normal end";
+  EXPECT_EQ(static_cast<int32_t>(shared::Le32(*result, 20)), -1) << "a free race has no race time";
 }
 
 TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {

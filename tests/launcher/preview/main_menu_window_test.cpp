@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include "launcher/preview/car_view.h"
 #include "launcher/shell/settings.h"
+#include "launcher/support/counting_sound.h"
 #include "launcher/support/launcher_fixture.h"
 #include "launcher/widgets/sel_region.h"
 
@@ -84,6 +86,67 @@ TEST(MainMenuWindow, TheLabelsShowTheMenuAndTheCarIsInThePreview) {
   QTest::keyClick(w.window->Tile(8), Qt::Key_Return);
   EXPECT_EQ(text("labCar"), "Spider");
   EXPECT_TRUE(w.window->Preview()->Locked()) << "the Spider waits for level 2";
+}
+
+TEST(MainMenuWindow, AfterAReturnFromARaceTheArrowKeysMoveTheHighlight) {
+  for (bool withDialog : {false, true}) {
+    SCOPED_TRACE(withDialog ? "a finished task with its result dialog" : "a free race quit at once");
+    Window w;
+    // The result of the race that has just ended: the Arrow on alpine.
+    w.app.WriteResult(0, 1, 153344, withDialog ? 40000 : 0, "\\maps\\alpine.race_map");
+    // The player closes the result dialog with Enter.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++dialogs;
+        QTest::keyClick(modal, Qt::Key_Return);
+      }
+    });
+    closer.start(100);
+    ASSERT_TRUE(w.Start());
+    for (int i = 0; i < 50 && (fs::exists(w.app.folder / "race.ini") || !w.window->Menu().view().enabled); ++i)
+      QTest::qWait(20);
+    closer.stop();
+    ASSERT_FALSE(fs::exists(w.app.folder / "race.ini")) << "the result was taken";
+    EXPECT_EQ(dialogs, withDialog ? 1 : 0);
+    // The keys go where the player's keyboard goes: the focused widget.
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_EQ(keys, w.window->Tile(0)) << "the highlighted tile has the keyboard";
+    QTest::keyClick(keys, Qt::Key_Down);
+    EXPECT_EQ(w.window->Menu().view().focusedTile, 1);
+  }
+}
+
+// Counts every sound the menu plays.
+class CountingSounds final : public sound::Device {
+ public:
+  std::unique_ptr<sound::Buffer> LoadWav(const std::filesystem::path& file) override {
+    auto buffer = std::make_unique<testing::CountingBuffer>();
+    (file.filename() == "Click.wav" ? click : move) = buffer.get();
+    return buffer;
+  }
+  testing::CountingBuffer* click = nullptr;
+  testing::CountingBuffer* move = nullptr;
+};
+
+TEST(MainMenuWindow, AStartWithSettingsOfItsOwnIsSilentUntilThePlayerActs) {
+  Window w;
+  fs::create_directories(w.app.folder / "Sound");
+  fs::copy(fs::path(DRAVO_GAME_DIR) / "Sound", w.app.folder / "Sound", fs::copy_options::recursive);
+  LauncherState played;
+  played.options.value = {4, 0, 0, 0, 7, 1, 0};  // every slider away from its design value
+  ASSERT_TRUE(SaveSettings(played, w.app.folder));
+  CountingSounds* sounds = nullptr;
+  w.app.platform.makeSound = [&sounds] {
+    auto device = std::make_unique<CountingSounds>();
+    sounds = device.get();
+    return device;
+  };
+  ASSERT_TRUE(w.Start());
+  ASSERT_TRUE(sounds && sounds->click);
+  EXPECT_EQ(w.state.options.value, played.options.value);
+  EXPECT_EQ(sounds->click->plays, 0) << "loading the options' sliders clicked";
 }
 
 }  // namespace

@@ -113,18 +113,54 @@ TEST_F(KeshFolder, ScreenHeightChoosesTheResolution) {
   }
 }
 
-TEST_F(KeshFolder, MissingKeysReadAsZeroAndTheSlidersLimitThem) {
+TEST_F(KeshFolder, MissingOptionsReadAsZeroAndTheSlidersLimitThem) {
   WriteKesh("Volume, 57\r\n");
   LauncherState s;
-  // Without a hand-brake key the level cannot be decoded: loading ends there.
-  EXPECT_FALSE(LoadSettings(s, root_));
+  EXPECT_TRUE(LoadSettings(s, root_));
   EXPECT_EQ(s.options.Get(Option::Screen), 0);  // 640 x 480
   EXPECT_EQ(s.options.Get(Option::BPP), 1);     // anything but 16 is 32 bit
   EXPECT_EQ(s.options.Get(Option::TL), 0);
   EXPECT_EQ(s.options.Get(Option::Vol), 5);    // 57 / 10, truncated
   EXPECT_EQ(s.options.Get(Option::Sens), 0);   // -1, limited
-  EXPECT_EQ(s.keyCodes, (std::array<uint8_t, 9>{}));
+  EXPECT_EQ(s.keyCodes, DefaultKeyCodes) << "0 is no key: the car could not be driven";
   EXPECT_EQ(s.progressLevel, 0);
+}
+
+TEST_F(KeshFolder, AnEmptiedOrDamagedFileStillGivesKeysThatDriveAndSavesThemBack) {
+  LauncherState played = PlayedState(2);
+  ASSERT_TRUE(SaveSettings(played, root_));
+  const std::string whole = ReadKesh();
+  const size_t cut = whole.find("KeyHandBreak");  // cut short in the keys
+  ASSERT_NE(cut, std::string::npos);
+  std::string random;
+  uint32_t x = 12345;
+  for (int i = 0; i < 600; ++i) random.push_back(static_cast<char>((x = x * 1103515245u + 12345u) >> 24));
+  struct Case {
+    const char* name;
+    std::string text;
+    std::array<uint8_t, 9> keys;
+  };
+  const Case cases[] = {
+      {"empty", "", DefaultKeyCodes},
+      {"random bytes", random, DefaultKeyCodes},
+      {"zeros written in", "KeyAcsel, 0\r\nKeyBreak, 0\r\nKeyScreen, 0\r\n", DefaultKeyCodes},
+      {"cut short", whole.substr(0, cut),
+       {played.keyCodes[0], played.keyCodes[1], played.keyCodes[2], played.keyCodes[3], DefaultKeyCodes[4],
+        DefaultKeyCodes[5], DefaultKeyCodes[6], DefaultKeyCodes[7], DefaultKeyCodes[8]}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteKesh(c.text);
+    LauncherState s;
+    LoadSettings(s, root_);
+    EXPECT_EQ(s.keyCodes, c.keys);
+    // What the launcher writes back after the next race keeps them.
+    ASSERT_TRUE(SaveSettings(s, root_));
+    LauncherState again;
+    ASSERT_TRUE(LoadSettings(again, root_));
+    EXPECT_EQ(again.keyCodes, c.keys);
+    EXPECT_EQ(ReadKesh().find(", 0 \r\nKey"), std::string::npos) << "no key of 0 is saved: " << ReadKesh();
+  }
 }
 
 TEST_F(KeshFolder, VolumeFiftySevenLoadsAsFiveAndIsSavedAsFifty) {
@@ -170,10 +206,13 @@ TEST_F(KeshFolder, WithoutAHandBrakeKeyTheLevelCannotBeKept) {
   saved.keyCodes[4] = 0;
   ASSERT_TRUE(SaveSettings(saved, root_));
   LauncherState loaded;
-  // The level cannot be decoded: loading ends at that line, the rest is in.
-  EXPECT_FALSE(LoadSettings(loaded, root_));
+  // A hand brake of 0 comes back as the default key, and the level stored
+  // with 0 cannot be decoded with it: level 0; the rest is in.
+  EXPECT_TRUE(LoadSettings(loaded, root_));
   EXPECT_EQ(loaded.progressLevel, 0);
-  EXPECT_EQ(loaded.keyCodes, saved.keyCodes);
+  std::array<uint8_t, 9> keys = saved.keyCodes;
+  keys[4] = DefaultKeyCodes[4];
+  EXPECT_EQ(loaded.keyCodes, keys);
   EXPECT_EQ(loaded.options.value, saved.options.value);
 }
 
@@ -241,12 +280,14 @@ TEST_F(KeshFolder, AnOptionThatDoesNotFitEndsLoadingAtItsLine) {
   EXPECT_EQ(s.options.Get(Option::Vol), 1);
 }
 
-TEST_F(KeshFolder, FailedSaveKeepsTheOldFile) {
+TEST_F(KeshFolder, FailedSaveKeepsTheOldFileAndSaysWhy) {
   ASSERT_TRUE(SaveSettings(PlayedState(3), root_));
   const std::string before = ReadKesh();
   // Something the new file cannot be created over sits where it would go.
   fs::create_directories(root_ / "Kesh.ini.new" / "inside");
-  EXPECT_FALSE(SaveSettings(PlayedState(1), root_));
+  const auto saved = SaveSettings(PlayedState(1), root_);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(saved.Reason(), "Is a directory");
   EXPECT_EQ(ReadKesh(), before);
   LauncherState s;
   ASSERT_TRUE(LoadSettings(s, root_));

@@ -1,6 +1,9 @@
 #include "launcher/shell/main_menu.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <map>
 
@@ -33,6 +36,12 @@ struct Menu {
     };
     host.closePreview = [this] { ++previewClosed; };
     host.endLauncher = [this] { ++ended; };
+    // What the window would do: redraw from the view, give a tile the keys.
+    host.viewChanged = [this] {
+      redrawn = menu->view();
+      if (!redrawn.enabled) focus.clear();  // disabled tiles drop the keyboard focus
+    };
+    host.giveFocus = [this](int tile) { focus.push_back({tile, redrawn.enabled}); };
     menu = std::make_unique<MainMenu>(state, app.platform, &sounds, host);
     menu->Load();
   }
@@ -57,6 +66,13 @@ struct Menu {
   bool previewLocked = false;
   int previewClosed = 0;
   int ended = 0;
+  MenuView redrawn;  // the view as the window last drew it
+  // The keyboard focus given since the tiles were last drawn disabled.
+  struct Focus {
+    int tile;
+    bool tilesEnabled;  // as last drawn: a disabled tile cannot take the keys
+  };
+  std::vector<Focus> focus;
 };
 
 TEST(MainMenu, LoadsWithTheFirstTrackAndCarAndTheirRecord) {
@@ -470,6 +486,112 @@ TEST(RaceResult, APositiveTimeAtTheLastLevelShowsTheTimeAlone) {
   m.menu->Activate();
   EXPECT_EQ(m.app.dialogs.log, std::vector<std::string>{"result: 2:36.25 / "});
   EXPECT_EQ(m.state.progressLevel, 4);
+}
+
+TEST(RaceResult, AfterAReturnTheHighlightedTileHasTheKeysWithOrWithoutADialog) {
+  struct Case {
+    const char* name;
+    int32_t lapFromRecord;  // best lap minus the stored record
+    int32_t total;
+    size_t dialogs;
+  };
+  for (const Case& c : {Case{"free race quit at once", 1, 0, 0}, Case{"free race with a record", -1, -1, 1},
+                        Case{"task quit before the end", 1, -1, 0}, Case{"task finished", 1, 40000, 1}}) {
+    SCOPED_TRACE(c.name);
+    Menu m(0);
+    const auto record = ReadRecord(m.app.folder, "\\Maps\\alpine.race_map", 1);
+    ASSERT_TRUE(record);
+    m.app.WriteResult(0, 1, record->time + c.lapFromRecord, c.total, "\\maps\\alpine.race_map");
+    m.menu->Activate();
+    EXPECT_EQ(m.app.dialogs.log.size(), c.dialogs);
+    ASSERT_FALSE(m.focus.empty()) << "no tile has the keyboard focus";
+    EXPECT_EQ(m.focus.back().tile, m.view().focusedTile);
+    EXPECT_TRUE(m.focus.back().tilesEnabled) << "focus given to a disabled tile is lost";
+    EXPECT_TRUE(m.redrawn.enabled);
+    m.menu->TileKey(0, Down);
+    EXPECT_EQ(m.view().focusedTile, 1);
+  }
+}
+
+TEST(RaceResult, NothingStartsARaceWhileTheResultIsHandled) {
+  Menu m(0);
+  m.app.WriteResult(0, 1, 153344, 30000, "\\maps\\alpine.race_map");
+  // The player presses Enter on the free race during the pause before the
+  // result is read, and again in the dialogs' time.
+  int presses = 0;
+  m.app.platform.pumpEvents = [&] {
+    ++presses;
+    m.menu->TileKey(0, Enter);
+  };
+  m.menu->Activate();
+  EXPECT_GT(presses, 0);
+  EXPECT_TRUE(m.app.starter.calls.empty()) << "no race was started";
+  EXPECT_EQ(m.state.progressLevel, 1) << "the won task still counts";
+  EXPECT_EQ(m.app.dialogs.log,
+            (std::vector<std::string>{"result: 1:57.18 / 2:00.00", "message: Good race, / new track available"}));
+  EXPECT_FALSE(fs::exists(m.app.folder / "race.ini"));
+  EXPECT_TRUE(m.view().enabled);
+}
+
+TEST(MainMenu, TheTaskDialogOpensOverTheTasksTrackAndCar) {
+  Menu m(2);
+  // A task dialog that notes what the menu window shows behind it.
+  class Looking final : public Dialogs {
+   public:
+    explicit Looking(Menu& m) : m_(m) {}
+    void ShowMessage(const std::string&, const std::string&) override {}
+    void ShowRaceResult(const std::string&, const std::string&) override {}
+    bool ShowTask(const std::string&, const std::string&, const std::string&) override {
+      seen = m_.redrawn.labTrack + " / " + m_.redrawn.labCar + " / " + m_.redrawn.labRecVal;
+      return false;
+    }
+    std::string AskRecordName() override { return "x"; }
+    bool ShowBonus() override { return false; }
+    void ShowOptions() override {}
+    void ShowAbout() override {}
+    std::string seen;
+
+   private:
+    Menu& m_;
+  } looking(m);
+  m.app.platform.dialogs = &looking;
+  m.menu->TileClicked(7);  // the Vulcan first: the task switches to the Spider
+  m.menu->TileClicked(1);
+  const auto record = ReadRecord(m.app.folder, "\\Maps\\summer day.race_map", 2);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(looking.seen, "summer day / Spider / " + TimeToText(record->time));
+}
+
+TEST(RaceResult, AFailedSaveSaysWhy) {
+  Menu m(0);
+  m.app.WriteResult(0, 1, 153344, -1, "\\maps\\alpine.race_map");
+  // Something the new Kesh.ini cannot be made over sits where it would go.
+  fs::create_directories(m.app.folder / "Kesh.ini.new" / "inside");
+  m.menu->Activate();
+  EXPECT_EQ(m.app.dialogs.log, std::vector<std::string>{"message: Cannot save Kesh.ini: / Is a directory"});
+}
+
+TEST(RaceResult, ARecordThatCannotBeWrittenSaysWhyAndTheTrackIsUnchanged) {
+  Menu m(0);
+  const auto record = ReadRecord(m.app.folder, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(record);
+  const auto before = m.app.Bytes(m.app.Track("alpine"));
+  m.app.WriteResult(0, 1, record->time - 1, -1, "\\maps\\alpine.race_map");
+  // No file may grow past its first bytes while the result is handled: the
+  // system refuses every write there, as a full quota does.
+  struct rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto* oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tiny = old;
+  tiny.rlim_cur = 4;
+  setrlimit(RLIMIT_FSIZE, &tiny);
+  m.menu->Activate();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(m.app.dialogs.log, (std::vector<std::string>{"name", "message: The new record was not saved: / File too large",
+                                                         "message: Cannot save Kesh.ini: / File too large"}));
+  EXPECT_EQ(m.app.Bytes(m.app.Track("alpine")), before);
+  EXPECT_TRUE(m.view().enabled);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(TrackRecords, OnlyAFasterLapReplacesTheRecord) {
     int asked = 0;
     std::string holder = "before";
     const bool rewritten = UpdateRecord(
-        game.Root(), Track, 2, c.lap, [&] { return ++asked, std::string("Dee"); }, holder);
+        game.Root(), Track, 2, c.lap, [&] { return ++asked, std::string("Dee"); }, holder).rewritten;
     EXPECT_EQ(rewritten, c.replaced);
     EXPECT_EQ(asked, c.replaced ? 1 : 0);
     EXPECT_EQ(holder, c.replaced ? "Dee" : "Bob");

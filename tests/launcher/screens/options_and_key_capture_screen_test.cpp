@@ -171,23 +171,23 @@ TEST_F(OptionsScreenTest, CapturedKeyIsStoredAndShown) {
   }
 }
 
-TEST_F(OptionsScreenTest, MainMenuSavesAndGoesBackTellingTheUserWhenSavingFailed) {
+TEST_F(OptionsScreenTest, MainMenuSavesAndGoesBackTellingTheUserWhySavingFailed) {
   Build();
   for (bool saved : {true, false}) {
     int saves = 0;
     std::vector<std::string> messages;
     screen->SetSaveSettings([&] {
       ++saves;
-      return saved;
+      return saved ? platform::WriteResult{} : platform::WriteResult{std::make_error_code(std::errc::no_space_on_device)};
     });
-    screen->SetShowMessage([&](const std::string& a, const std::string&) { messages.push_back(a); });
+    screen->SetShowMessage([&](const std::string& a, const std::string& b) { messages.push_back(a + " " + b); });
     OnNextModal([&](QWidget*) { QTest::keyClick(screen->MainMenuButton(), Qt::Key_Return); });
     screen->Exec();
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(messages.size(), saved ? 0u : 1u);
     if (!saved && !messages.empty()) {
-      EXPECT_EQ(messages[0], "Cannot save settings");
+      EXPECT_EQ(messages[0], "Cannot save Kesh.ini: No space left on device");
     }
   }
 }
@@ -195,7 +195,7 @@ TEST_F(OptionsScreenTest, MainMenuSavesAndGoesBackTellingTheUserWhenSavingFailed
 TEST_F(OptionsScreenTest, EscapeDoesNotLeaveTheScreenUnsaved) {
   Build();
   int saves = 0;
-  screen->SetSaveSettings([&] { return ++saves, true; });
+  screen->SetSaveSettings([&] { return ++saves, platform::WriteResult{}; });
   OnNextModal([&](QWidget* modal) {
     QTest::keyClick(modal, Qt::Key_Escape);
     EXPECT_TRUE(modal->isVisible());

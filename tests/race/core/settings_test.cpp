@@ -210,7 +210,7 @@ TEST(WriteRaceResult, WritesTheLayoutByteByByte) {
   race.clock.TotalTime = -1;
   // A longer settings text is replaced, not overwritten at the front.
   game.WriteRaceIniText(std::string(500, 'k'));
-  WriteRaceResult(race);
+  ASSERT_TRUE(WriteRaceResult(race));
 
   const shared::RecordSlot block = shared::EncodeRecordSlot("BestTime", 0x1234, 4660);
   std::vector<uint8_t> expected = {99, 0, 3, 0};
@@ -230,7 +230,7 @@ TEST(WriteRaceResult, WithoutTrackPathRepeatsTheBlockWithKeyZero) {
   race.platform.appFolder = game.Root();
   race.RaceStage = 1;
   race.clock.TotalTime = 0x01020304;
-  WriteRaceResult(race);
+  ASSERT_TRUE(WriteRaceResult(race));
   const shared::RecordSlot block = shared::EncodeRecordSlot("BestTime", kTimeCap, 0);
   std::vector<uint8_t> expected = {1, 0, 0, 0};
   expected.insert(expected.end(), block.begin(), block.end());

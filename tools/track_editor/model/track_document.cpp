@@ -296,8 +296,8 @@ SaveResult SaveTrack(const fs::path& app, const std::string& name, TrackDocument
   }
   TrackDocument saved = doc;
   PrepareRecordsForSave(saved);
-  if (!platform::WriteFileAtomically(*file, SerializeTrackFile(saved))) {
-    r.message = "Could not write " + file->string() + "; the track on disk is unchanged";
+  if (auto written = platform::WriteFileAtomically(*file, SerializeTrackFile(saved)); !written) {
+    r.message = "Could not write " + file->string() + " (" + written.Reason() + "); the track on disk is unchanged";
     return r;
   }
   doc = std::move(saved);
@@ -307,9 +307,9 @@ SaveResult SaveTrack(const fs::path& app, const std::string& name, TrackDocument
   source.textureSet = doc.content.textureSet;
   source.grid = doc.content.cells;
   for (const Tree& t : doc.content.trees) source.trees.push_back({t.kind == 0 ? 0 : 1, t.Column(), t.Row()});
-  if (!platform::WriteFileAtomically(*picture, datagen::TrackPicture(source).Jpg(92))) {
+  if (auto written = platform::WriteFileAtomically(*picture, datagen::TrackPicture(source).Jpg(92)); !written) {
     r.saved = true;
-    r.message = "Saved the track, but could not write its picture " + picture->string();
+    r.message = "Saved the track, but could not write its picture " + picture->string() + " (" + written.Reason() + ")";
     return r;
   }
   r.saved = true;
