@@ -8,6 +8,7 @@
 #include <string>
 
 #include "race/core/settings.h"
+#include "scratch_folder.h"
 #include "shared/launch_stamp.h"
 #include "shared/settings_line.h"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path& Folder() {
   static const fs::path folder = [] {
-    fs::path p = fs::temp_directory_path() / ("dravo_fuzz_settings_" + std::to_string(::getpid()));
+    fs::path p = dravo::fuzz::MakeScratchFolder("fuzz_settings");
     fs::create_directories(p / "Maps");
     return p;
   }();

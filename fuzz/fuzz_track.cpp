@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "race/world/track.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void Write(const fs::path& file, const std::string& bytes) {
 
 const fs::path& Folder() {
   static const fs::path folder = [] {
-    fs::path p = fs::temp_directory_path() / ("dravo_fuzz_track_" + std::to_string(::getpid()));
+    fs::path p = dravo::fuzz::MakeScratchFolder("fuzz_track");
     fs::create_directories(p / "Maps");
     fs::create_directories(p / "Texture" / "test");
     Write(p / "Texture" / "texture.ini", "test,8421504\r\nother,1\r\n");
