@@ -419,18 +419,17 @@ class Soak:
         self.note("key Return")
         self.display.xdo("key", "Return", log=self.note)
         if not self.wait_for(lambda: "dravo: end" in self.log_since(mark), min(left(), 3)):
-            # A launcher started by the race may hold the X focus and still not
-            # take keys (see the README beside this script): the focus is taken
-            # away and given back, which makes it take them, and the cycle goes
-            # on with the fault counted.
+            # A menu that does not answer the keyboard is a failed cycle (a
+            # player would be stuck). For the log: whether taking the X focus
+            # away and giving it back makes it answer.
             c.enter_ignored = 1
             self.refocus()
             mark = self.log_size()
             self.note("key Return again")
             self.display.xdo("key", "Return", log=self.note)
-            if not self.wait_for(lambda: "dravo: end" in self.log_since(mark), min(left(), 15)):
-                self.fail("Enter did not start the race (no 'dravo: end')")
-                return self.finish(start)
+            answered = self.wait_for(lambda: "dravo: end" in self.log_since(mark), min(left(), 15))
+            self.fail("the menu ignored Enter" + (" until the focus left and came back" if answered else ""))
+            return self.finish(start)
         if not self.wait_for(lambda: re.search(r"race: (racing|launcher)", self.log_since(mark)), left()):
             self.fail("the race did not start racing")
             return self.finish(start)

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/e2e/window_close.h"
 #include "launcher/launcher.h"
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
@@ -207,6 +209,28 @@ TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) 
   EXPECT_EQ(Count(ReadText(log_), "dravo: dialog"), 0) << "an unfinished free race shows no dialog";
 
   // The menu answers the keyboard at once after a return.
+  Xdo("key Down");
+  EXPECT_TRUE(WaitFor([&] { return LastView().find("tile=1") != std::string::npos; }, 10s)) << LastView();
+}
+
+TEST_F(PlayCycle, ClosingTheRaceWindowQuitsTheRaceAndComesBackToTheMenu) {
+  StartLauncher();
+  ASSERT_TRUE(WaitForLog("dravo: ready"));
+  Xdo("key Return");
+  ASSERT_TRUE(WaitForLog("dravo: end"));
+  ASSERT_TRUE(WaitForLog("race: racing")) << "the race reached its loop";
+  // The race's window, found by its title.
+  const std::string find = "DISPLAY=:" + std::to_string(display_) + " xdotool search --name '^race$' 2>/dev/null";
+  unsigned long window = 0;
+  if (FILE* out = popen(find.c_str(), "r")) {
+    if (fscanf(out, "%lu", &window) != 1) window = 0;
+    pclose(out);
+  }
+  ASSERT_NE(window, 0u) << "no race window";
+  ASSERT_TRUE(testing::AskWindowToClose(display_, window));
+  ASSERT_TRUE(WaitForLog("dravo: ready", 2)) << "the launcher did not come back";
+  EXPECT_EQ(Count(ReadText(log_), "race: quit question"), 0) << "a close needs no answer";
+  EXPECT_FALSE(fs::exists(game_ / "race.ini")) << "the result was written and consumed";
   Xdo("key Down");
   EXPECT_TRUE(WaitFor([&] { return LastView().find("tile=1") != std::string::npos; }, 10s)) << LastView();
 }
