@@ -221,8 +221,11 @@ int RaceMain(Race& race) {
       });
     Attempt([&] { StartLauncher(race); });
     return 0;
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The one failure handler: RaceStage keeps the stage that failed.
+    Trace(race, std::string("failed: ") + e.what());
+  } catch (...) {
+    Trace(race, "failed");
   }
   Shutdown(race);
   return 0;

@@ -10,6 +10,7 @@
 //   key NAME down|up     a polled key changed its held state, as the poll saw it
 //   frame N ms           a loop turn (pump to pump) took longer than the limit
 //   keyboard focus in|out   the race window got or lost the keyboard focus
+//   failed: WHAT         a start-up stage or the race failed, and why
 //   result written       race.ini holds the result
 //   launcher started / launcher not started
 #pragma once
