@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -16,20 +17,32 @@ bool IsScreenlessDriver(const std::string& driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+// Starts SDL's video on a driver with a screen. When the display cannot be
+// reached, SDL falls back to drivers with no screen and no keyboard
+// ("offscreen", "dummy"): a race there could never be seen nor quit. Only a
+// driver asked for by name (SDL_VIDEODRIVER, as tests do) may be one of those.
+// An X server has been seen to refuse the race now and then (2 to 3 starts in
+// 100, the next start fine) right as the launcher leaves it: the connection
+// is tried again for about a second before that counts as no display.
+void StartVideoOnAScreen() {
+  constexpr int Attempts = 10;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+      throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (SDL_GetHint(SDL_HINT_VIDEODRIVER) || !IsScreenlessDriver(driver)) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (attempt == Attempts)
+      throw std::runtime_error("no display: SDL fell back to its '" + driver + "' video driver");
+    std::fprintf(stderr, "race: the display was not reached (attempt %d), trying again\n", attempt);
+    SDL_Delay(100);
+  }
+}
+
 class SdlWindow final : public Window {
  public:
   explicit SdlWindow(const char* title) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-      throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
-    // When the display cannot be reached, SDL falls back to drivers with no
-    // screen and no keyboard ("offscreen", "dummy"): a race there could never
-    // be seen nor quit. Only a driver asked for by name (SDL_VIDEODRIVER, as
-    // tests do) may be one of those.
-    if (const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        !SDL_GetHint(SDL_HINT_VIDEODRIVER) && IsScreenlessDriver(driver)) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      throw std::runtime_error("no display: SDL fell back to its '" + driver + "' video driver");
-    }
+    StartVideoOnAScreen();
     // The device asks for a compatibility context; on X11 the window's visual
     // is chosen here, so the attributes are set before the window exists.
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
