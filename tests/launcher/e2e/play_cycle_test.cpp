@@ -147,6 +147,15 @@ class PlayCycle : public ::testing::Test {
     dravo_ = Spawn({(game_ / platform::ProgramFileName("Dravo")).string()}, Env(), log_);
     ASSERT_GT(dravo_, 0);
   }
+  // From a fresh launcher, Enter on the first tile: a free race that has
+  // reached its loop (the race's trace says so).
+  void StartAFreeRace() {
+    StartLauncher();
+    ASSERT_TRUE(WaitForLog("dravo: ready"));
+    Xdo("key Return");
+    ASSERT_TRUE(WaitForLog("dravo: end"));
+    ASSERT_TRUE(WaitForLog("race: racing")) << "the race reached its loop";
+  }
   // xdotool on our display: keys go to the window that has the focus.
   void Xdo(const std::string& args) {
     const std::string cmd = "DISPLAY=:" + std::to_string(display_) + " xdotool " + args + " >/dev/null 2>&1";
@@ -214,11 +223,7 @@ TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) 
 }
 
 TEST_F(PlayCycle, ClosingTheRaceWindowQuitsTheRaceAndComesBackToTheMenu) {
-  StartLauncher();
-  ASSERT_TRUE(WaitForLog("dravo: ready"));
-  Xdo("key Return");
-  ASSERT_TRUE(WaitForLog("dravo: end"));
-  ASSERT_TRUE(WaitForLog("race: racing")) << "the race reached its loop";
+  ASSERT_NO_FATAL_FAILURE(StartAFreeRace());
   // The race's window, found by its title.
   const std::string find = "DISPLAY=:" + std::to_string(display_) + " xdotool search --name '^race$' 2>/dev/null";
   unsigned long window = 0;
@@ -236,14 +241,8 @@ TEST_F(PlayCycle, ClosingTheRaceWindowQuitsTheRaceAndComesBackToTheMenu) {
 }
 
 TEST_F(PlayCycle, ATerminatedRaceKeepsItsResultButDoesNotStartTheLauncher) {
-  StartLauncher();
-  ASSERT_TRUE(WaitForLog("dravo: ready"));
-  Xdo("key Return");
-  ASSERT_TRUE(WaitForLog("dravo: end"));
-  ASSERT_TRUE(WaitFor([&] { return RaceRunning(); }, 30s));
-  // The race has taken its settings and is driving (or still loading).
-  ASSERT_TRUE(WaitFor([&] { return !fs::exists(game_ / "race.ini"); }, 60s));
-  std::this_thread::sleep_for(3s);
+  ASSERT_NO_FATAL_FAILURE(StartAFreeRace());
+  std::this_thread::sleep_for(1s);
   for (pid_t pid : ProgramsIn(game_)) kill(pid, SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return !RaceRunning(); }, 30s)) << "the race ended";
   std::this_thread::sleep_for(2s);

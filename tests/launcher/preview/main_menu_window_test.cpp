@@ -110,7 +110,10 @@ TEST(MainMenuWindow, AfterAReturnFromARaceTheArrowKeysMoveTheHighlight) {
     closer.stop();
     ASSERT_FALSE(fs::exists(w.app.folder / "race.ini")) << "the result was taken";
     EXPECT_EQ(dialogs, withDialog ? 1 : 0);
-    // The keys go where the player's keyboard goes: the focused widget.
+    // The keys go where the player's keyboard goes: the focused widget. A
+    // closed dialog hands the window back its activation through the X
+    // server, which takes a moment.
+    (void)QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 3000);
     QWidget* keys = QApplication::focusWidget();
     ASSERT_EQ(keys, w.window->Tile(0)) << "the highlighted tile has the keyboard";
     QTest::keyClick(keys, Qt::Key_Down);

@@ -64,28 +64,6 @@ TEST(RaceEnd, ClosingTheWindowOrASignalEndsTheRaceAsQuitWithAResult) {
   }
 }
 
-TEST(RaceEnd, AResultThatCannotBeWrittenIsToldToThePlayerBeforeTheLauncherComesBack) {
-  GameFolder game;
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = 0;
-  game.WriteRaceIni(ini);
-  HeadlessRace run(game);
-  run.everyTurn = [&game](HeadlessRace& r, long turn) {
-    if (turn == 3) {
-      // A folder where the result file should go: it cannot take the place.
-      fs::create_directories(game.Path("race.ini/x"));
-      r.keyboard.Press(27);
-    }
-  };
-  EXPECT_EQ(run.Run(), 0);
-  ASSERT_EQ(run.told.size(), 1u);
-  EXPECT_EQ(run.told[0].title, "The race result could not be saved");
-  EXPECT_NE(run.told[0].text.find("race.ini: Is a directory."), std::string::npos) << run.told[0].text;
-  EXPECT_EQ(run.told[0].launchersStartedBefore, 0u);
-  EXPECT_EQ(run.starter.started.size(), 1u);
-  EXPECT_FALSE(fs::exists(game.Path("race.ini.new"))) << "nothing half-made is left behind";
-}
-
 // ---- a full disk ------------------------------------------------------------
 
 // Fills the file system of `folder` until it takes no more bytes.

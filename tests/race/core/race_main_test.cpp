@@ -432,7 +432,7 @@ TEST(RaceMain, ASettingsFailureAfterTheLapCountReportsNoRaceTime) {
   ExpectLauncherStarted(run);
 }
 
-TEST(RaceMain, LauncherStartsEvenWhenTheResultCannotBeWritten) {
+TEST(RaceMain, AResultThatCannotBeWrittenIsToldToThePlayerAndTheLauncherStillStarts) {
   GameFolder game;
   auto ini = game.DefaultRaceIni();
   ini.lapCount = 0;
@@ -448,6 +448,12 @@ TEST(RaceMain, LauncherStartsEvenWhenTheResultCannotBeWritten) {
   EXPECT_EQ(run.Run(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(game.Path("race.ini")));
   ExpectLauncherStarted(run);
+  // The player hears of it before the launcher is back.
+  ASSERT_EQ(run.told.size(), 1u);
+  EXPECT_EQ(run.told[0].title, "The race result could not be saved");
+  EXPECT_NE(run.told[0].text.find("race.ini: Is a directory."), std::string::npos) << run.told[0].text;
+  EXPECT_EQ(run.told[0].launchersStartedBefore, 0u);
+  EXPECT_FALSE(std::filesystem::exists(game.Path("race.ini.new"))) << "nothing half-made is left behind";
 }
 
 }  // namespace
