@@ -33,6 +33,24 @@ struct Lines {
   }
 };
 
+// A headless race of `laps` laps on the test track; with `traced`, its trace
+// lines and the keys its polls see go to `lines`.
+struct TracedRace {
+  explicit TracedRace(int16_t laps, bool traced = true) : run(game), keys(run.keyboard, lines.Sink()) {
+    auto ini = game.DefaultRaceIni();
+    ini.lapCount = laps;
+    game.WriteRaceIni(ini);
+    if (traced) {
+      run.race->platform.trace = lines.Sink();
+      run.race->platform.keyboard = &keys;
+    }
+  }
+  GameFolder game;
+  Lines lines;
+  HeadlessRace run;
+  TracingKeyboard keys;
+};
+
 // Escape at turn 20, "Y" once the question is up (Escape let go).
 void QuitWithEscapeYes(HeadlessRace& run) {
   run.everyTurn = [](HeadlessRace& r, long turn) {
@@ -43,17 +61,10 @@ void QuitWithEscapeYes(HeadlessRace& run) {
 }
 
 TEST(RaceTrace, AQuitRaceTellsStagesQuestionKeysAndShutdownInOrder) {
-  GameFolder game;
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = 3;
-  game.WriteRaceIni(ini);
-  HeadlessRace run(game);
-  Lines lines;
-  TracingKeyboard keys(run.keyboard, lines.Sink());
-  run.race->platform.trace = lines.Sink();
-  run.race->platform.keyboard = &keys;
-  QuitWithEscapeYes(run);
-  run.Run();
+  TracedRace traced(3);
+  const Lines& lines = traced.lines;
+  QuitWithEscapeYes(traced.run);
+  traced.run.Run();
 
   // Every milestone once and in this order; stage 3 is entered twice
   // (the track is loaded, then the world built from it). Escape's release is
@@ -79,21 +90,12 @@ TEST(RaceTrace, AQuitRaceTellsStagesQuestionKeysAndShutdownInOrder) {
 
 TEST(RaceTrace, TracingChangesNothingInTheRace) {
   auto runOnce = [](bool traced, size_t* lineCount) {
-    GameFolder game;
-    auto ini = game.DefaultRaceIni();
-    ini.lapCount = 2;
-    game.WriteRaceIni(ini);
-    HeadlessRace run(game);
-    Lines lines;
-    TracingKeyboard keys(run.keyboard, lines.Sink());
-    if (traced) {
-      run.race->platform.trace = lines.Sink();
-      run.race->platform.keyboard = &keys;
-    }
+    TracedRace race(2, traced);
+    HeadlessRace& run = race.run;
     QuitWithEscapeYes(run);
     run.Run();
-    if (lineCount) *lineCount = lines.all.size();
-    auto result = game.ReadResult();
+    if (lineCount) *lineCount = race.lines.all.size();
+    auto result = race.game.ReadResult();
     return std::make_tuple(result ? result->bytes : std::vector<uint8_t>{}, run.keyboard.Polls(),
                            run.window.pumps, run.race->car.PosX, run.race->car.PosZ);
   };
