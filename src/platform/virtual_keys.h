@@ -4,6 +4,7 @@
 // code -> SDL key in the race) must reach every one of them.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace dravo::platform {
 
@@ -32,5 +33,12 @@ inline constexpr NamedVirtualKey kNamedVirtualKeys[] = {
 };
 inline constexpr int kNamedVirtualKeyCount = sizeof(kNamedVirtualKeys) / sizeof(kNamedVirtualKeys[0]);
 static_assert(kNamedVirtualKeyCount == 93);
+
+// The short name of `code`; empty for a key that has none.
+constexpr std::string_view VirtualKeyName(uint8_t code) {
+  for (const NamedVirtualKey& key : kNamedVirtualKeys)
+    if (key.code == code) return key.name;
+  return {};
+}
 
 }  // namespace dravo::platform

@@ -239,6 +239,12 @@ void GameFolder::WriteRaceIni(const shared::RaceIniValues& values, std::optional
   WriteRaceIniText(shared::FormatRaceIni(values, now));
 }
 
+void GameFolder::WriteRaceIniWithLaps(int16_t laps) {
+  auto values = DefaultRaceIni();
+  values.lapCount = laps;
+  WriteRaceIni(values);
+}
+
 void GameFolder::WriteRaceIniText(const std::string& text) { WriteText("race.ini", text); }
 
 bool GameFolder::HasRaceIni() const { return fs::exists(root_ / "race.ini"); }

@@ -124,6 +124,9 @@ class GameFolder {
   // The settings form as the launcher writes it, stamped now (or at `secondsOfDay`).
   void WriteRaceIni(const shared::RaceIniValues& values,
                     std::optional<int> secondsOfDay = std::nullopt);
+  // DefaultRaceIni with `laps` as the lap count (-1 practice, 0 ends at the
+  // first Escape), written stamped now.
+  void WriteRaceIniWithLaps(int16_t laps);
   // Any other race.ini text (hand-made cases), written as is.
   void WriteRaceIniText(const std::string& text);
   bool HasRaceIni() const;

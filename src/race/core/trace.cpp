@@ -15,9 +15,8 @@ std::string StageTraceLine(int16_t stage) {
 }
 
 std::string TraceKeyName(uint8_t vk) {
-  for (const platform::NamedVirtualKey& k : platform::kNamedVirtualKeys)
-    if (k.code == vk) return k.name;
-  return "vk" + std::to_string(vk);
+  const std::string_view name = platform::VirtualKeyName(vk);
+  return name.empty() ? "vk" + std::to_string(vk) : std::string(name);
 }
 
 bool TracingKeyboard::IsDown(uint8_t vk) {

@@ -147,20 +147,13 @@ void QuadVertices(gfx::WorldVertex* v, const PanelQuad& q) {
   v[5] = PanelVertex(q.X2, q.Y2, q.Colour, q.U2, q.VTop);
 }
 
-// The name the options screen gives `code`, empty for a key without one.
-std::string_view KeyName(uint8_t code) {
-  for (const platform::NamedVirtualKey& key : platform::kNamedVirtualKeys)
-    if (key.code == code) return key.name;
-  return {};
-}
-
 // Lays out the start hint's quads for the bound gear-up key and uploads them.
 // A key without a name, or a name the letter cells cannot spell, gets no hint:
 // better none than a wrong one.
 void SpellStartHint(Race& race) {
   PanelState& p = race.panel;
   p.StartHintGlyphs = 0;
-  const std::string_view name = KeyName(race.settings.KeyGearUp);
+  const std::string_view name = platform::VirtualKeyName(race.settings.KeyGearUp);
   if (name.empty()) return;
   std::string text;
   for (char c : name) text += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

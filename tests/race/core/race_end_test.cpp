@@ -40,9 +40,7 @@ TEST(RaceEnd, ClosingTheWindowOrASignalEndsTheRaceAsQuitWithAResult) {
                         Case{"terminated at the quit question", true, true, false}}) {
     SCOPED_TRACE(c.name);
     GameFolder game;
-    auto ini = game.DefaultRaceIni();
-    ini.lapCount = 3;
-    game.WriteRaceIni(ini);
+    game.WriteRaceIniWithLaps(3);
     HeadlessRace run(game);
     run.everyTurn = [&](HeadlessRace& r, long turn) {
       if (turn == 1) r.keyboard.Press(GearUp), r.keyboard.Press(Accelerate);
@@ -138,9 +136,7 @@ int Fail(const fs::path& report, const std::string& why) {
 
 TEST(RaceEnd, ADiskThatFillsUpDuringTheRaceStillTakesTheResult) {
   GameFolder game;
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = 0;
-  game.WriteRaceIni(ini);
+  game.WriteRaceIniWithLaps(0);
   source = &game;
   const auto outcome = OnSmallDisk(game, [](const fs::path& where, const fs::path& why) {
     const fs::path app = GameOnDisk(*source, where);

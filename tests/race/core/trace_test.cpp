@@ -37,9 +37,7 @@ struct Lines {
 // lines and the keys its polls see go to `lines`.
 struct TracedRace {
   explicit TracedRace(int16_t laps, bool traced = true) : run(game), keys(run.keyboard, lines.Sink()) {
-    auto ini = game.DefaultRaceIni();
-    ini.lapCount = laps;
-    game.WriteRaceIni(ini);
+    game.WriteRaceIniWithLaps(laps);
     if (traced) {
       run.race->platform.trace = lines.Sink();
       run.race->platform.keyboard = &keys;
@@ -112,9 +110,7 @@ TEST(RaceTrace, AFailingLauncherStartIsTold) {
     bool Start(const std::filesystem::path&, const std::string&) override { return false; }
   } failing;
   GameFolder game;
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = 0;
-  game.WriteRaceIni(ini);
+  game.WriteRaceIniWithLaps(0);
   HeadlessRace run(game);
   Lines lines;
   run.race->platform.trace = lines.Sink();
@@ -191,9 +187,7 @@ TEST(TurnTracer, TellsSlowTurnsAndFocusChanges) {
 
 TEST(RaceTrace, TheRaceRoutineCallsTheTurnHookOncePerPump) {
   GameFolder game;
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = 3;
-  game.WriteRaceIni(ini);
+  game.WriteRaceIniWithLaps(3);
   HeadlessRace run(game);
   long hooked = 0, pumpsAtShutdown = -1;
   run.race->platform.afterPump = [&] { ++hooked; };
