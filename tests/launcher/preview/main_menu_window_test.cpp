@@ -110,11 +110,11 @@ TEST(MainMenuWindow, AfterAReturnFromARaceTheArrowKeysMoveTheHighlight) {
     closer.stop();
     ASSERT_FALSE(fs::exists(w.app.folder / "race.ini")) << "the result was taken";
     EXPECT_EQ(dialogs, withDialog ? 1 : 0);
-    // The keys go where the player's keyboard goes: the focused widget. A
-    // closed dialog hands the window back its activation through the X
-    // server, which takes a moment.
-    (void)QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 3000);
-    QWidget* keys = QApplication::focusWidget();
+    // The keys go to the window's focused widget once the window is active.
+    // Which window the X server makes active is not this test's to decide
+    // (other GUI tests may share the display), so the window's own focus
+    // widget is asked, not the application's.
+    QWidget* keys = w.window->focusWidget();
     ASSERT_EQ(keys, w.window->Tile(0)) << "the highlighted tile has the keyboard";
     QTest::keyClick(keys, Qt::Key_Down);
     EXPECT_EQ(w.window->Menu().view().focusedTile, 1);
