@@ -7,7 +7,8 @@ PKGS=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri lib
       qt6-base-dev libqt6opengl6-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       clang libclang-rt-14-dev llvm
-      xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation2 fonts-comic-neue)
+      xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation2 fonts-comic-neue
+      dpkg-dev file appstream desktop-file-utils)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -75,7 +75,11 @@ struct LauncherState {
 
 // What the launcher runs on.
 struct LauncherPlatform {
+  // Every file the game reads and writes (settings, tracks, cars, art).
   std::filesystem::path appFolder;
+  // Where the race program and the track editor are; empty means appFolder
+  // (a game folder holds both; an installed game keeps them apart).
+  std::filesystem::path programFolder;
   platform::ProcessStarter* starter = nullptr;
   // Monotonic clock for the launcher's waits (result pause, click end, reveal).
   platform::Clock* clock = nullptr;
@@ -90,6 +94,8 @@ struct LauncherPlatform {
   std::function<bool(const std::string& url)> openUrl;
   // Lets pending window events run once (no-op in tests without a window).
   std::function<void()> pumpEvents;
+
+  const std::filesystem::path& Programs() const { return programFolder.empty() ? appFolder : programFolder; }
 };
 
 }  // namespace dravo::launcher

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gfx.h"
@@ -51,7 +52,13 @@ int main(int, char**) {
   platform::SystemProcessStarter starter;
 
   race::Race race;
-  race.platform.appFolder = platform::ApplicationFolder();
+  const platform::AppFolders folders = platform::FindApplicationFolder();
+  if (!folders.error.empty()) std::fprintf(stderr, "race: %s\n", folders.error.c_str());
+  // Without a folder of the player's there is no race.ini to read and none
+  // to write: the shipped tree is never written to.
+  if (folders.application.empty()) return 1;
+  race.platform.appFolder = folders.application;
+  race.platform.programFolder = folders.programs;
   // Made inside the race's failure handling: without a display the race
   // still writes its result and starts the launcher.
   race.platform.makeWindow = [] { return platform::CreateSdlWindow("race"); };

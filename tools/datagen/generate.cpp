@@ -112,6 +112,12 @@ Report Generate(const Options& o) {
   jobs.push_back([&] {
     WriteMenuArt(out, MenuFontFolders{o.fonts, LiberationFolder(o.liberationFonts), o.comicFonts});
   });
+  OutputDir icons(o.icons);
+  if (!o.icons.empty())
+    jobs.push_back([&] {
+      WriteDesktopIcons(icons, MenuFontFolders{o.fonts, LiberationFolder(o.liberationFonts), o.comicFonts},
+                        o.iconName);
+    });
   RunJobs(jobs);
   for (const std::string& s : usedSets) {
     bool known =
@@ -120,8 +126,8 @@ Report Generate(const Options& o) {
   }
   WriteTextureIni(out);
 
-  report.written = out.written();
-  report.unchanged = out.unchanged();
+  report.written = out.written() + icons.written();
+  report.unchanged = out.unchanged() + icons.unchanged();
   return report;
 }
 

@@ -15,6 +15,9 @@ struct Options {
   std::filesystem::path fonts = "/usr/share/fonts/truetype/dejavu";
   std::filesystem::path liberationFonts = "/usr/share/fonts/truetype/liberation2";
   std::filesystem::path comicFonts = "/usr/share/fonts/opentype/comic-neue";
+  // When set, the desktop icons are made there too, named `iconName`.
+  std::filesystem::path icons;
+  std::string iconName;
 };
 
 struct Report {

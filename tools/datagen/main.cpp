@@ -1,6 +1,7 @@
 // datagen: builds the game data of the application folder.
 //   datagen --out <game folder> --data <data folder> [--fonts <DejaVu folder>]
 //           [--liberation-fonts <folder>] [--comic-fonts <folder>]
+//           [--icons <folder> <icon name>]   (desktop icons, hicolor layout)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -23,9 +24,13 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--fonts")) options.fonts = next();
     else if (!std::strcmp(argv[i], "--liberation-fonts")) options.liberationFonts = next();
     else if (!std::strcmp(argv[i], "--comic-fonts")) options.comicFonts = next();
+    else if (!std::strcmp(argv[i], "--icons")) {
+      options.icons = next();
+      options.iconName = next();
+    }
     else {
       std::fprintf(stderr, "usage: datagen --out <game folder> --data <data folder> [--fonts <folder>]\n"
-                   "  [--liberation-fonts <folder>] [--comic-fonts <folder>]\n");
+                   "  [--liberation-fonts <folder>] [--comic-fonts <folder>] [--icons <folder> <icon name>]\n");
       return 2;
     }
   }

@@ -796,18 +796,20 @@ Image MakeCredits(const Font& italic, const Font& bold, const Font& regular, con
   return img;
 }
 
-// The program icon: a steel badge with livery stripes and a chrome "D".
-Image MakeIcon(const Font& italic) {
-  const int S = 64;
+// The program icon: a steel badge with livery stripes and a chrome "D",
+// drawn for a square of `size` pixels (designed at 64).
+Image MakeIcon(const Font& italic, int size = 64) {
+  const int S = size;
+  const float k = size / 64.0f;
   Image img(S, S, Colour{0.08f, 0.1f, 0.14f, 0});
-  Coverage badge = RoundRect(S, S, 1, 1, S - 1, S - 1, 11);
-  Apply(img, badge, [](int x, int y) {
-    Colour c = Mix(Rgb(0x2A3C5C), Rgb(0x0A1220), (x + y) / 126.0f);
+  Coverage badge = RoundRect(S, S, 1 * k, 1 * k, S - 1 * k, S - 1 * k, 11 * k);
+  Apply(img, badge, [&](int x, int y) {
+    Colour c = Mix(Rgb(0x2A3C5C), Rgb(0x0A1220), (x + y) / (126.0f * k));
     return c;
   });
   // Livery stripes across the badge, clipped to it.
-  Coverage stripe = PolygonMask(S, S, {{-4, 46}, {68, 22}, {68, 32}, {-4, 56}});
-  Coverage stripe2 = PolygonMask(S, S, {{-4, 59}, {68, 35}, {68, 38}, {-4, 62}});
+  Coverage stripe = PolygonMask(S, S, {{-4 * k, 46 * k}, {68 * k, 22 * k}, {68 * k, 32 * k}, {-4 * k, 56 * k}});
+  Coverage stripe2 = PolygonMask(S, S, {{-4 * k, 59 * k}, {68 * k, 35 * k}, {68 * k, 38 * k}, {-4 * k, 62 * k}});
   for (size_t i = 0; i < stripe.v.size(); ++i) {
     stripe.v[i] *= badge.v[i];
     stripe2.v[i] *= badge.v[i];
@@ -815,13 +817,13 @@ Image MakeIcon(const Font& italic) {
   Apply(img, stripe, kOrange);
   Apply(img, stripe2, kAmber);
   // Rim.
-  Coverage inner = RoundRect(S, S, 3, 3, S - 3, S - 3, 9);
+  Coverage inner = RoundRect(S, S, 3 * k, 3 * k, S - 3 * k, S - 3 * k, 9 * k);
   for (int y = 0; y < S; ++y)
     for (int x = 0; x < S; ++x) {
       float rim = badge.Get(x, y) - inner.Get(x, y);
-      if (rim > 0) img.Blend(x, y, Mix(Rgb(0xDDE4EE), Rgb(0x4A5464), (x + y) / 126.0f), rim);
+      if (rim > 0) img.Blend(x, y, Mix(Rgb(0xDDE4EE), Rgb(0x4A5464), (x + y) / (126.0f * k)), rim);
     }
-  ChromeTitle(img, italic, "D", 31, 49, 36, 0, 2);
+  ChromeTitle(img, italic, "D", 31 * k, 49 * k, 36 * k, 0, 2 * k);
   return img;
 }
 
@@ -857,6 +859,14 @@ void WriteMenuArt(OutputDir& out, const MenuFontFolders& fonts) {
   out.Write(dir + "ButtonSelected.png", MakeButton(true).Png());
   out.Write(dir + "Credits.png", MakeCredits(italic, bold, regular, comic).Png());
   out.Write(dir + "Icon.png", MakeIcon(italic).Png());
+}
+
+void WriteDesktopIcons(OutputDir& out, const MenuFontFolders& fonts, const std::string& name) {
+  const Font italic(FontIn(fonts.liberation, "LiberationSans-BoldItalic.ttf"));
+  for (int size : DesktopIconSizes) {
+    const std::string square = std::to_string(size) + "x" + std::to_string(size);
+    out.Write("hicolor/" + square + "/apps/" + name + ".png", MakeIcon(italic, size).Png());
+  }
 }
 
 }  // namespace dravo::datagen

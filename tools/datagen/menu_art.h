@@ -34,4 +34,9 @@ PixelRect TileHighlightRect(int tile);
 // std::runtime_error when a font cannot be read.
 void WriteMenuArt(OutputDir& out, const MenuFontFolders& fonts);
 
+// The program icon for the desktop's icon theme, at each of these sizes:
+// hicolor/<n>x<n>/apps/<name>.png below `out`.
+inline constexpr int DesktopIconSizes[] = {48, 128, 256};
+void WriteDesktopIcons(OutputDir& out, const MenuFontFolders& fonts, const std::string& name);
+
 }  // namespace dravo::datagen

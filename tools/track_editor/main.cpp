@@ -2,13 +2,17 @@
 // the application folder; without a name (or with the launcher's argument,
 // the seconds since midnight) it starts a new track.
 #include <QApplication>
+#include <QMessageBox>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "editor_window.h"
+#include "platform/app_folder.h"
 #include "platform/files.h"
+#include "shared/command_line.h"
 
 namespace {
 
@@ -23,15 +27,32 @@ bool LooksLikeNumber(const std::string& s) {
 
 int main(int argc, char** argv) {
   using namespace dravo;
+  if (auto info = shared::InfoRequested(argc, argv, "te",
+                                        "te [track name]\n\n"
+                                        "The track editor of Dravo. Opens Maps/<track name>.race_map of the game's\n"
+                                        "folder, or starts a new track of that name; without a name it starts a\n"
+                                        "new track.")) {
+    std::fputs(info->c_str(), stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("Track editor");
-  editor::EditorWindow window(platform::ApplicationFolder());
+  const platform::AppFolders folders = platform::FindApplicationFolder();
+  if (!folders.error.empty()) {
+    std::fprintf(stderr, "te: %s\n", folders.error.c_str());
+    if (folders.application.empty()) {
+      QMessageBox::critical(nullptr, "Track editor", QString::fromStdString(folders.error));
+      return 1;
+    }
+  }
+  const std::filesystem::path& game = folders.application;
+  editor::EditorWindow window(game);
   if (argc > 1) {
     std::string arg = argv[1];
     arg.erase(0, arg.find_first_not_of(' '));
     arg.erase(arg.find_last_not_of(' ') + 1);
-    const auto names = editor::TrackNames(platform::ApplicationFolder());
-    const auto path = editor::TrackFilePath(platform::ApplicationFolder(), arg);
+    const auto names = editor::TrackNames(game);
+    const auto path = editor::TrackFilePath(game, arg);
     const bool known = std::find(names.begin(), names.end(), arg) != names.end() ||
                        (path && std::filesystem::exists(*path));
     if (known) window.openTrack(arg);

@@ -327,7 +327,7 @@ void MainMenu::LaunchRace() {
     Message("The race was not started:", "race.ini: " + written.Reason());
     return;
   }
-  const fs::path race = platform_.appFolder / platform::ProgramFileName("race");
+  const fs::path race = platform_.Programs() / platform::ProgramFileName("race");
   CloseForExit();
   if (!platform_.starter || !platform_.starter->Start(race, "")) {
     // Nobody will read the settings: take them back, so that the next start
@@ -346,7 +346,7 @@ void MainMenu::WebLinkClicked() {
 }
 
 void MainMenu::EditorClicked() {
-  const fs::path editor = platform_.appFolder / platform::ProgramFileName("te");
+  const fs::path editor = platform_.Programs() / platform::ProgramFileName("te");
   std::error_code ec;
   if (!fs::is_regular_file(editor, ec)) {
     Message("Track editor", "is not installed");

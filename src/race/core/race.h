@@ -27,7 +27,11 @@ namespace dravo::race {
 // What the race runs on. The real program fills it with SDL/OpenGL/OpenAL;
 // tests and tools with a scripted keyboard, a manual clock and null devices.
 struct RacePlatform {
+  // Every file the race reads and writes (race.ini, tracks, cars, art).
   std::filesystem::path appFolder;
+  // Where the launcher is; empty means appFolder (a game folder holds both;
+  // an installed game keeps them apart).
+  std::filesystem::path programFolder;
   // The window the race runs in. When none is given, `makeWindow` makes it
   // with the graphics (a failure is a stage-2 failure) and the race owns it.
   platform::Window* window = nullptr;

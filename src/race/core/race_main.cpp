@@ -91,9 +91,11 @@ void RaceLoop(Race& race) {
 
 void StartLauncher(Race& race) {
   const std::string name = platform::ProgramFileName("Dravo");
-  auto launcher = platform::ResolveGamePath(race.platform.appFolder, name);
-  const bool started = race.platform.starter &&
-                       race.platform.starter->Start(launcher ? *launcher : race.platform.appFolder / name, "");
+  const std::filesystem::path& programs =
+      race.platform.programFolder.empty() ? race.platform.appFolder : race.platform.programFolder;
+  auto launcher = platform::ResolveGamePath(programs, name);
+  const bool started =
+      race.platform.starter && race.platform.starter->Start(launcher ? *launcher : programs / name, "");
   Trace(race, started ? "launcher started" : "launcher not started");
 }
 
