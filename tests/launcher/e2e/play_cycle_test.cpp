@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "launcher/e2e/whole_game.h"
 #include "launcher/e2e/window_close.h"
 #include "launcher/launcher.h"
 #include "launcher/records/records.h"
@@ -29,63 +30,16 @@
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"
 
-extern char** environ;
-
 namespace dravo::launcher {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  for (const std::string& e : extraEnv) {
-    const std::string key = e.substr(0, e.find('=') + 1);
-    std::erase_if(env, [&](const std::string& x) { return x.rfind(key, 0) == 0; });
-    env.push_back(e);
-  }
-  std::vector<char*> argv, envp;
-  std::vector<std::string> a = args;
-  for (auto& s : a) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  for (auto& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-std::string ReadText(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// Every process whose program lies in `folder`.
-std::vector<pid_t> ProgramsIn(const fs::path& folder) {
-  std::vector<pid_t> pids;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator("/proc", ec)) {
-    const std::string name = e.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    fs::path exe = fs::read_symlink(e.path() / "exe", ec);
-    if (!ec && exe.parent_path() == folder) pids.push_back(std::stoi(name));
-  }
-  return pids;
-}
+using testing::Count;
+using testing::ProgramsIn;
+using testing::ReadText;
+using testing::Spawn;
+using testing::WaitFor;
 
 class PlayCycle : public ::testing::Test {
  protected:
@@ -103,44 +57,23 @@ class PlayCycle : public ::testing::Test {
     log_ = root_ / "programs.log";
 
     // A display of our own; the screen has the race's default mode.
-    for (display_ = 40 + getpid() % 40;; ++display_) {
-      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)) &&
-          !fs::exists("/tmp/.X" + std::to_string(display_) + "-lock"))
-        break;
-    }
-    xvfb_ = Spawn({"Xvfb", ":" + std::to_string(display_), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                  root_ / "xvfb.log");
-    ASSERT_GT(xvfb_, 0);
-    ASSERT_TRUE(WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)); }, 20s));
+    ASSERT_TRUE(display_.Start(root_ / "xvfb.log"));
   }
 
   void TearDown() override {
     for (int round = 0; round < 2; ++round)
       for (pid_t pid : ProgramsIn(game_)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
     if (dravo_ > 0) waitpid(dravo_, nullptr, WNOHANG);
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
     if (!HasFailure()) fs::remove_all(root_);
     else std::fprintf(stderr, "programs' output:\n%s\n", ReadText(log_).c_str());
   }
 
-  template <class F>
-  bool WaitFor(F done, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(50ms);
-    }
-    return done();
-  }
   bool WaitForLog(const std::string& what, int count = 1, std::chrono::milliseconds timeout = 90s) {
     return WaitFor([&] { return Count(ReadText(log_), what) >= count; }, timeout);
   }
 
   std::vector<std::string> Env() const {
-    return {"DISPLAY=:" + std::to_string(display_), "DRAVO_TRACE=1", "ALSOFT_DRIVERS=null",
+    return {display_.Variable(), "DRAVO_TRACE=1", "ALSOFT_DRIVERS=null",
             "LIBGL_ALWAYS_SOFTWARE=1", "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy"};
   }
   void StartLauncher() {
@@ -157,10 +90,7 @@ class PlayCycle : public ::testing::Test {
     ASSERT_TRUE(WaitForLog("race: racing")) << "the race reached its loop";
   }
   // xdotool on our display: keys go to the window that has the focus.
-  void Xdo(const std::string& args) {
-    const std::string cmd = "DISPLAY=:" + std::to_string(display_) + " xdotool " + args + " >/dev/null 2>&1";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  }
+  void Xdo(const std::string& args) { EXPECT_TRUE(display_.Xdo(args)) << "xdotool " << args; }
   // A key held long enough for the race's polling to see it.
   void Hold(const std::string& key) {
     Xdo("keydown " + key);
@@ -182,8 +112,8 @@ class PlayCycle : public ::testing::Test {
   }
 
   fs::path root_, game_, log_;
-  int display_ = 0;
-  pid_t xvfb_ = -1, dravo_ = -1;
+  testing::ScratchDisplay display_;
+  pid_t dravo_ = -1;
 };
 
 TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) {
@@ -225,14 +155,14 @@ TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) 
 TEST_F(PlayCycle, ClosingTheRaceWindowQuitsTheRaceAndComesBackToTheMenu) {
   ASSERT_NO_FATAL_FAILURE(StartAFreeRace());
   // The race's window, found by its title.
-  const std::string find = "DISPLAY=:" + std::to_string(display_) + " xdotool search --name '^race$' 2>/dev/null";
+  const std::string find = display_.Variable() + " xdotool search --name '^race$' 2>/dev/null";
   unsigned long window = 0;
   if (FILE* out = popen(find.c_str(), "r")) {
     if (fscanf(out, "%lu", &window) != 1) window = 0;
     pclose(out);
   }
   ASSERT_NE(window, 0u) << "no race window";
-  ASSERT_TRUE(testing::AskWindowToClose(display_, window));
+  ASSERT_TRUE(testing::AskWindowToClose(display_.number(), window));
   ASSERT_TRUE(WaitForLog("dravo: ready", 2)) << "the launcher did not come back";
   EXPECT_EQ(Count(ReadText(log_), "race: quit question"), 0) << "a close needs no answer";
   EXPECT_FALSE(fs::exists(game_ / "race.ini")) << "the result was written and consumed";
