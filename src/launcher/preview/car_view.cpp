@@ -1,12 +1,10 @@
 #include "launcher/preview/car_view.h"
 
-#include <QSurfaceFormat>
-
 #include <QLabel>
 #include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
+#include <QPainter>
 #include <QPixmap>
+#include <QSurfaceFormat>
 #include <QTime>
 #include <cmath>
 
@@ -23,6 +21,8 @@ int16_t RoundToInt16(double v) {
   return static_cast<int16_t>(r);
 }
 
+QColor RgbColour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
 }  // namespace
 
 void UseFixedFunctionGl() {
@@ -34,10 +34,12 @@ void UseFixedFunctionGl() {
 }
 
 CarView::CarView(const LauncherPlatform& platform, QWidget* parent)
-    : QOpenGLWidget(parent), secondsSinceMidnight_(platform.secondsSinceMidnight) {
+    : QWidget(parent), secondsSinceMidnight_(platform.secondsSinceMidnight) {
   if (!secondsSinceMidnight_) secondsSinceMidnight_ = SystemSecondsSinceMidnight;
   renderer_.appFolder = platform.appFolder;
   renderer_.makeDevice = [](int w, int h) { return gfx::CreateContextDevice(w, h); };
+  // The picture covers the whole view: nothing beneath needs painting.
+  setAttribute(Qt::WA_OpaquePaintEvent);
 
   timer_.setInterval(TimerIntervalMs);
   connect(&timer_, &QTimer::timeout, this, &CarView::Tick);
@@ -51,25 +53,24 @@ CarView::CarView(const LauncherPlatform& platform, QWidget* parent)
 }
 
 CarView::~CarView() {
-  if (context()) disconnect(context(), nullptr, this, nullptr);
   timer_.stop();
-  if (renderer_.device && isValid()) {
-    makeCurrent();
+  if (renderer_.device && canvas_.MakeCurrent()) {
     ReleasePreview(renderer_);
-    doneCurrent();
+    canvas_.DoneCurrent();
   }
-  // Without a GL context there is nothing the device could release anyway.
+  // Without a current context there is nothing the device could release anyway.
 }
 
 void CarView::D3D_Init() {
   initRequested_ = true;
-  if (isValid()) {  // otherwise the first paint creates it
-    makeCurrent();
+  if (canvas_.Valid() && canvas_.MakeCurrent()) {
     CreateDevice();
-    doneCurrent();
+    canvas_.DoneCurrent();
+  } else if (painted_) {
+    StartGl();  // the view is on the screen already: nothing to wait for
   }
   timer_.start();
-  update();
+  PictureChanged();
 }
 
 void CarView::D3D_Close() {
@@ -77,19 +78,19 @@ void CarView::D3D_Close() {
   keptTurn_.reset();
   initRequested_ = false;
   haveMesh_ = false;
-  if (isValid()) {
-    makeCurrent();
+  if (canvas_.MakeCurrent()) {
     ReleasePreview(renderer_);
-    doneCurrent();
+    canvas_.DoneCurrent();
   } else {
     ReleasePreview(renderer_);
   }
-  update();
+  PictureChanged();
 }
 
 void CarView::SetBackColor(uint32_t bgr) {
+  const uint32_t before = renderer_.clearColor;
   SetPreviewBackColor(renderer_, bgr);
-  update();
+  if (renderer_.clearColor != before) PictureChanged();
 }
 
 void CarView::SetSelectedCar(int selectedCar) { selectedCar_ = selectedCar; }
@@ -97,12 +98,11 @@ void CarView::SetSelectedCar(int selectedCar) { selectedCar_ = selectedCar; }
 void CarView::SetMeshName(const std::filesystem::path& base) {
   meshBase_ = base;
   haveMesh_ = true;
-  if (renderer_.device && isValid()) {
-    makeCurrent();
+  if (renderer_.device && canvas_.MakeCurrent()) {
     LoadCar();
-    doneCurrent();
+    canvas_.DoneCurrent();
   }
-  update();
+  PictureChanged();
 }
 
 void CarView::SetMeshName(const QString& base) {
@@ -116,18 +116,21 @@ void CarView::SetLocked(bool locked) { banner_->setVisible(locked); }
 
 bool CarView::Locked() const { return banner_->isVisibleTo(this); }
 
-void CarView::SetLockPicture(const QImage& picture) {
-  banner_->setPixmap(QPixmap::fromImage(picture));
-}
+void CarView::SetLockPicture(const QImage& picture) { banner_->setPixmap(QPixmap::fromImage(picture)); }
 
-void CarView::initializeGL() {
-  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &CarView::ContextGoing,
-          Qt::UniqueConnection);
+void CarView::StartGl() {
+  if (!initRequested_ || canvas_.Valid()) return;
+  const qreal ratio = devicePixelRatioF();
+  if (!canvas_.Create(QSize(RoundToInt16(width() * ratio), RoundToInt16(height() * ratio)))) return;
+  if (canvas_.MakeCurrent()) {
+    CreateDevice();
+    canvas_.DoneCurrent();
+  }
+  PictureChanged();
 }
 
 void CarView::CreateDevice() {
-  const qreal ratio = devicePixelRatioF();
-  CreatePreviewDevice(renderer_, RoundToInt16(width() * ratio), RoundToInt16(height() * ratio));
+  CreatePreviewDevice(renderer_, canvas_.Size().width(), canvas_.Size().height());
   if (keptTurn_) {
     renderer_.previewYaw = keptTurn_->first;
     renderer_.previewPitch = keptTurn_->second;
@@ -139,38 +142,69 @@ void CarView::CreateDevice() {
 
 void CarView::LoadCar() { LoadPreviewCar(renderer_, meshBase_, selectedCar_); }
 
-void CarView::ContextGoing() {
-  // A new context (the widget moved to another window) gets a new device at
-  // its first paint, with the same car and the same turn.
-  if (!renderer_.device) return;
-  keptTurn_ = {renderer_.previewYaw, renderer_.previewPitch};
-  makeCurrent();
-  ReleasePreview(renderer_);
-  doneCurrent();
+void CarView::PictureChanged() {
+  pictureStale_ = true;
+  update();
 }
 
-void CarView::paintGL() {
-  // A device asked for before the widget had its GL context is made here.
-  if (initRequested_ && !renderer_.device) CreateDevice();
-  if (renderer_.device) {
-    if (renderer_.previewReady && RenderPreviewFrame(renderer_)) return;
-    try {
-      renderer_.device->Clear(true, true, 0xFF000000u | renderer_.clearColor, 1.0f);
-    } catch (...) {
+void CarView::DrawPicture() {
+  pictureStale_ = false;
+  const qreal ratio = devicePixelRatioF();
+  if (renderer_.device && canvas_.MakeCurrent()) {
+    if (renderer_.previewReady && RenderPreviewFrame(renderer_)) {
+      ++framesDrawn_;
+    } else {
+      try {
+        renderer_.device->Clear(true, true, 0xFF000000u | renderer_.clearColor, 1.0f);
+      } catch (...) {
+      }
     }
-    return;
+    picture_ = canvas_.Read();
+    canvas_.DoneCurrent();
+  } else {
+    // No device (before the GL start, after D3D_Close): just the background.
+    picture_ = QImage(QSize(RoundToInt16(width() * ratio), RoundToInt16(height() * ratio)), QImage::Format_RGB32);
+    picture_.fill(RgbColour(renderer_.clearColor));
   }
-  // No device (before D3D_Init, after D3D_Close): just the background.
-  QOpenGLFunctions* gl = context()->functions();
-  const uint32_t c = renderer_.clearColor;
-  gl->glClearColor(static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-                   static_cast<float>(c & 0xFF) / 255.0f, 1.0f);
-  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  picture_.setDevicePixelRatio(ratio);
+}
+
+QImage CarView::GrabPicture() {
+  if (initRequested_ && !canvas_.Valid()) StartGl();
+  if (pictureStale_) DrawPicture();
+  return picture_;
+}
+
+void CarView::paintEvent(QPaintEvent*) {
+  painted_ = true;
+  if (initRequested_ && !canvas_.Valid() && !glStartPosted_) {
+    // After this paint has reached the screen, not before it.
+    glStartPosted_ = true;
+    QTimer::singleShot(0, this, &CarView::StartGl);
+  }
+  if (pictureStale_) DrawPicture();
+  QPainter p(this);
+  p.drawImage(QPoint(0, 0), picture_);
 }
 
 void CarView::resizeEvent(QResizeEvent* event) {
-  QOpenGLWidget::resizeEvent(event);
+  QWidget::resizeEvent(event);
   PlaceBanner();
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(RoundToInt16(width() * ratio), RoundToInt16(height() * ratio));
+  if (canvas_.Valid() && canvas_.Size() != pixels) {
+    // A new canvas of the new size, with the same car at the same turn.
+    if (renderer_.device) keptTurn_ = {renderer_.previewYaw, renderer_.previewPitch};
+    if (canvas_.MakeCurrent()) {
+      ReleasePreview(renderer_);
+      canvas_.DoneCurrent();
+    }
+    if (canvas_.Create(pixels) && initRequested_ && canvas_.MakeCurrent()) {
+      CreateDevice();
+      canvas_.DoneCurrent();
+    }
+  }
+  PictureChanged();
 }
 
 void CarView::PlaceBanner() { banner_->setGeometry(0, (height() - BannerHeight) / 2, width(), BannerHeight); }
@@ -187,22 +221,25 @@ void CarView::mouseMoveEvent(QMouseEvent* event) {
   if (event->buttons() != Qt::LeftButton) return;
   const QPointF p = event->position();
   const int16_t x = RoundToInt16(p.x()), y = RoundToInt16(p.y());
+  const float yaw = renderer_.previewYaw, pitch = renderer_.previewPitch;
   // Right turns the car one way, down raises the camera.
   RotatePreview(renderer_, static_cast<float>(x - lastMouseX_) / -50.0f,
                 static_cast<float>(y - lastMouseY_) / 50.0f);
-  if (renderer_.previewReady) update();
+  if (renderer_.previewReady && (renderer_.previewYaw != yaw || renderer_.previewPitch != pitch)) PictureChanged();
   lastMouseX_ = x;
   lastMouseY_ = y;
 }
 
-void CarView::UpdateLight() {
+bool CarView::UpdateLight() {
+  const gfx::Vec3 before = renderer_.light.direction;
   const LightXZ l = LightForTimeOfDay(secondsSinceMidnight_());
   SetLightDirection(renderer_, l.x, l.z);
+  const gfx::Vec3& now = renderer_.light.direction;
+  return now.x != before.x || now.y != before.y || now.z != before.z;
 }
 
 void CarView::Tick() {
-  UpdateLight();
-  if (renderer_.previewReady) update();
+  if (UpdateLight() && renderer_.previewReady) PictureChanged();
 }
 
 }  // namespace dravo::launcher

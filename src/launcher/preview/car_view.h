@@ -1,19 +1,26 @@
-// The main menu's car preview: a small GL view drawing the chosen car under a
-// light that circles with the time of day, turned by dragging with the left
-// mouse button, with a "locked" banner across its middle for cars the player
-// has not won yet. The drawing rules live in PreviewRenderer; this widget only
-// owns the GL context, the timer, the mouse and the banner.
+// The main menu's car preview: the chosen car under a light that circles with
+// the time of day, turned by dragging with the left mouse button, with a
+// "locked" banner across its middle for cars the player has not won yet. The
+// drawing rules live in PreviewRenderer; this widget owns the off-screen GL
+// canvas the renderer draws into, the timer, the mouse and the banner, and
+// paints the last picture read back from the canvas. It is a plain widget:
+// its window stays a raster window and a new frame repaints only the view.
 //
 // Host's order: SetBackColor, D3D_Init once, then SetLocked, SetSelectedCar
 // and SetMeshName each time the player picks a car, D3D_Close before the menu
-// goes. The device needs the widget's GL context, which exists once the
-// widget has been shown; until then D3D_Init and SetMeshName are remembered
-// and carried out when the context is made.
+// goes. The GL start (context, device, car) happens at D3D_Init when the view
+// has been painted before; otherwise it waits for the view's first paint and
+// follows it at the next turn of the event loop, so the menu is on the screen
+// before GL is loaded. Until then the view shows its background and D3D_Init
+// and SetMeshName are remembered.
+//
+// A frame is drawn only when the picture changes: the light moved, the car
+// turned or changed, the background changed.
 #pragma once
 #include <QImage>
-#include <QOpenGLWidget>
 #include <QString>
 #include <QTimer>
+#include <QWidget>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +28,7 @@
 #include <utility>
 
 #include "launcher/launcher.h"
+#include "launcher/preview/offscreen_canvas.h"
 #include "launcher/preview/preview_renderer.h"
 
 class QLabel;
@@ -31,7 +39,7 @@ namespace dravo::launcher {
 // pipeline). Call before the QApplication is made.
 void UseFixedFunctionGl();
 
-class CarView : public QOpenGLWidget {
+class CarView : public QWidget {
   Q_OBJECT
 
  public:
@@ -45,7 +53,8 @@ class CarView : public QOpenGLWidget {
   explicit CarView(const LauncherPlatform& platform, QWidget* parent = nullptr);
   ~CarView() override;
 
-  // Creates the device for the widget's current size and starts the timer.
+  // Asks for the device (made at the GL start, for the view's size) and
+  // starts the timer.
   void D3D_Init();
   // Stops the timer and releases the car and the device.
   void D3D_Close();
@@ -66,35 +75,48 @@ class CarView : public QOpenGLWidget {
   void SetLockPicture(const QImage& picture);
   QLabel* Picture1() const { return banner_; }
 
+  // The view's picture (without the banner) for the state as it is now: the
+  // GL start and a frame happen here when they are due.
+  QImage GrabPicture();
+
   const PreviewRenderer& Renderer() const { return renderer_; }
   bool TimerRunning() const { return timer_.isActive(); }
+  // Frames the renderer has drawn into the canvas since the view was made.
+  int FramesDrawn() const { return framesDrawn_; }
 
  protected:
-  void initializeGL() override;
-  void paintGL() override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
-  // Both need the widget's GL context current.
+  void StartGl();  // canvas and device when D3D_Init asked for them
+  // Both need the canvas's context current.
   void CreateDevice();
   void LoadCar();
-  void ContextGoing();   // the GL context is about to be destroyed
   void Tick();
   void PlaceBanner();
-  void UpdateLight();
+  bool UpdateLight();  // true when the light moved
+  void PictureChanged();
+  void DrawPicture();  // the picture for the current state, into picture_
 
   PreviewRenderer renderer_;
+  OffscreenCanvas canvas_;
   std::function<double()> secondsSinceMidnight_;
   QTimer timer_;
   QLabel* banner_ = nullptr;
+  QImage picture_;
+  bool pictureStale_ = true;
+  bool painted_ = false;        // the view has been painted at least once
+  bool glStartPosted_ = false;
+  int framesDrawn_ = 0;
   int selectedCar_ = 0;
   std::filesystem::path meshBase_;
   bool haveMesh_ = false;      // SetMeshName was called since D3D_Init
   bool initRequested_ = false; // between D3D_Init and D3D_Close
   int16_t lastMouseX_ = 0, lastMouseY_ = 0;
-  std::optional<std::pair<float, float>> keptTurn_;  // yaw, pitch across a new GL context
+  std::optional<std::pair<float, float>> keptTurn_;  // yaw, pitch across a new canvas
 };
 
 }  // namespace dravo::launcher

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "launcher/options/options_screen.h"
 #include "launcher/preview/car_view.h"
@@ -40,52 +41,53 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 // whole-game tests and for anyone looking into a problem), then shows it.
 class TracingDialogs final : public Dialogs {
  public:
+  // `inner` gives the dialogs that show (built at the first need);
   // `afterModal` runs when a modal window has closed.
-  TracingDialogs(Dialogs& inner, bool trace, std::function<void()> afterModal)
-      : inner_(inner), trace_(trace), afterModal_(std::move(afterModal)) {}
+  TracingDialogs(std::function<Dialogs&()> inner, bool trace, std::function<void()> afterModal)
+      : inner_(std::move(inner)), trace_(trace), afterModal_(std::move(afterModal)) {}
   void ShowMessage(const std::string& a, const std::string& b) override {
     Trace("message " + a + " / " + b);
-    inner_.ShowMessage(a, b);
+    inner_().ShowMessage(a, b);
     afterModal_();
   }
   void ShowRaceResult(const std::string& a, const std::string& b) override {
     Trace("result " + a + " / " + b);
-    inner_.ShowRaceResult(a, b);
+    inner_().ShowRaceResult(a, b);
     afterModal_();
   }
   bool ShowTask(const std::string& t, const std::string& c, const std::string& task) override {
     Trace("task " + t + " / " + c + " / " + task);
-    const bool start = inner_.ShowTask(t, c, task);
+    const bool start = inner_().ShowTask(t, c, task);
     afterModal_();
     return start;
   }
   std::string AskRecordName() override {
     Trace("name");
-    std::string name = inner_.AskRecordName();
+    std::string name = inner_().AskRecordName();
     afterModal_();
     return name;
   }
   bool ShowBonus() override {
     Trace("bonus");
-    const bool cleared = inner_.ShowBonus();
+    const bool cleared = inner_().ShowBonus();
     afterModal_();
     return cleared;
   }
   void ShowOptions() override {
     Trace("options");
-    inner_.ShowOptions();
+    inner_().ShowOptions();
     afterModal_();
   }
   void ShowAbout() override {
     Trace("about");
-    inner_.ShowAbout();
+    inner_().ShowAbout();
   }
 
  private:
   void Trace(const std::string& line) {
     if (trace_) std::fprintf(stderr, "dravo: dialog %s\n", line.c_str());
   }
-  Dialogs& inner_;
+  std::function<Dialogs&()> inner_;
   bool trace_;
   std::function<void()> afterModal_;
 };
@@ -95,7 +97,7 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
   trace_ = !qEnvironmentVariableIsEmpty("DRAVO_TRACE");
   setObjectName("frmKesh");
   setWindowTitle("Dravo");
-  art_ = MenuArt::Load(platform_.appFolder);
+  art_ = MenuArt::LoadWithoutCredits(platform_.appFolder);
   if (!art_.icon.isNull()) setWindowIcon(QPixmap::fromImage(art_.icon));
 
   MenuHost host;
@@ -111,30 +113,37 @@ MainMenuWindow::MainMenuWindow(LauncherState& state, LauncherPlatform& platform)
   host.endLauncher = [this] { EndLauncher(); };
   host.viewChanged = [this] { Refresh(); };
   host.settingsLoaded = [this] {
-    if (OptionsScreen* options = dialogs_->Options()) options->LoadFromState();
+    // Dialogs built later take the settings as they are built.
+    if (OptionsScreen* options = dialogs_ ? dialogs_->Options() : nullptr) options->LoadFromState();
   };
 
-  // The controls, the car preview among them, exist before any dialog: a
-  // dialog makes the window system create this window, and a GL widget added
-  // to a created window makes Qt rebuild it with every control as a native
-  // window of its own, which the GL composition cannot draw.
   BuildControls();
-  dialogs_ = std::make_unique<QtDialogs>(state_, art_, &context_, this);
   // Without a window manager nobody hands the keyboard back to the menu when
   // a dialog closes: take it back to the highlighted tile.
-  tracing_ = std::make_unique<TracingDialogs>(*dialogs_, trace_, [this] { ReturnFocus(); });
+  tracing_ = std::make_unique<TracingDialogs>([this]() -> Dialogs& { return BuildDialogs(); }, trace_,
+                                              [this] { ReturnFocus(); });
   platform_.dialogs = tracing_.get();
   menu_ = std::make_unique<MainMenu>(state_, platform_, &sounds_, host);
   context_.sounds = &sounds_;
   context_.menuLoaded = &menu_->menuLoaded();
+}
 
+QtDialogs& MainMenuWindow::BuildDialogs() {
+  if (dialogs_) return *dialogs_;
+  // The options' sliders take the loaded settings as they are built: that
+  // is no change of the player's, so it makes no sound.
+  MenuSounds* sounds = std::exchange(context_.sounds, nullptr);
+  dialogs_ = std::make_unique<QtDialogs>(state_, art_, &context_, this);
+  context_.sounds = sounds;
   dialogs_->SetSaveSettings([this] { return SaveSettings(state_, platform_.appFolder); });
   dialogs_->SetShowAbout([this] {
+    if (art_.credits.isNull()) art_.credits = MenuArt::LoadCredits(platform_.appFolder);
     auto* about = new AboutScreen(this, art_.credits, &context_, *platform_.clock);
     about->setAttribute(Qt::WA_DeleteOnClose);
     about->show();
     about->activateWindow();
   });
+  return *dialogs_;
 }
 
 MainMenuWindow::~MainMenuWindow() {
@@ -243,6 +252,14 @@ bool MainMenuWindow::Start() {
     platform_.dialogs->ShowMessage("The screen is too small:", "Dravo needs 800 pixels across");
     return false;
   }
+  // The sound device opens beside the window's start (OpenAL may take tens
+  // of milliseconds); the menu takes it at its first activation, before the
+  // first sound, and is silent until then.
+  soundsOpening_ = std::async(std::launch::async, [make = platform_.makeSound, folder = platform_.appFolder] {
+    MenuSounds sounds;
+    sounds.Init(make ? make() : nullptr, folder);
+    return sounds;
+  });
   ScaleFormToScreen(this, 804, 604);
   if (screenWidth == 800) {
     showMaximized();
@@ -250,11 +267,9 @@ bool MainMenuWindow::Start() {
     if (screen) move(screen->geometry().center() - rect().center());
     show();
   }
-  sounds_.Init(platform_.makeSound ? platform_.makeSound() : nullptr, platform_.appFolder);
   carView_->SetBackColor(PreviewBackColor);
   carView_->D3D_Init();
   menu_->Load();
-  sounds_.SetVolume(state_.options.Get(Option::Vol));
   // The tiles take their piece of the background only now that the menu has loaded.
   for (SelRegion* tile : tiles_) tile->Shown();
   Refresh();
@@ -275,10 +290,26 @@ void MainMenuWindow::changeEvent(QEvent* event) {
 void MainMenuWindow::FirstActivation() {
   if (activated_ || ending_) return;
   activated_ = true;
+  TakeSounds();
   menu_->Activate();
   Refresh();
   if (ending_) return;
-  if (trace_) std::fprintf(stderr, "dravo: ready\n");
+  activationDone_ = true;
+  TraceReady();
+}
+
+void MainMenuWindow::TakeSounds() {
+  if (!soundsOpening_.valid()) return;
+  sounds_ = soundsOpening_.get();
+  sounds_.SetVolume(state_.options.Get(Option::Vol));
+}
+
+void MainMenuWindow::TraceReady() {
+  // Ready: the first activation (with the result of the race that has just
+  // ended) is over, so the menu takes keys, and the menu is on the screen.
+  if (!trace_ || readyTraced_ || !activationDone_ || !painted_ || ending_) return;
+  readyTraced_ = true;
+  std::fprintf(stderr, "dravo: ready\n");
 }
 
 void MainMenuWindow::ReturnFocus() {
@@ -298,6 +329,11 @@ void MainMenuWindow::EndLauncher() {
 void MainMenuWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (!art_.background.isNull()) p.drawImage(0, 0, art_.background);
+  // The dialogs are built at the next turn of the event loop, once this
+  // picture is on the screen (or earlier when one is needed).
+  if (!painted_) QTimer::singleShot(0, this, [this] { BuildDialogs(); });
+  painted_ = true;
+  TraceReady();
 }
 
 bool MainMenuWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 #include <array>
+#include <future>
 #include <memory>
 
 #include "launcher/launcher.h"
@@ -29,16 +30,19 @@ class MainMenuWindow : public QWidget {
   MainMenuWindow(LauncherState& state, LauncherPlatform& platform);
   ~MainMenuWindow() override;
 
-  // The load handler: shows the window, opens the sounds and dialogs, reads
-  // the settings and the track list, starts the preview. False when the
-  // launcher cannot run here (the reason has been shown to the player).
+  // The load handler: shows the window, reads the settings and the track
+  // list, asks for the preview. What the first picture of the menu does not
+  // need follows it: the sound device opens on a thread of its own and is
+  // taken at the first activation; the dialogs are built and the preview's
+  // GL starts at the turn of the event loop after the first paint. False
+  // when the launcher cannot run here (the reason has been shown to the player).
   bool Start();
 
   MainMenu& Menu() { return *menu_; }
   SelRegion* Tile(int i) const { return tiles_[static_cast<size_t>(i)]; }
   CarView* Preview() const { return carView_; }
   const MenuSounds& Sounds() const { return sounds_; }
-  QtDialogs* WindowDialogs() const { return dialogs_.get(); }
+  QtDialogs* WindowDialogs() const { return dialogs_.get(); }  // null until built
 
   // Client size of the menu in pixels; the background picture is drawn at
   // its top-left corner.
@@ -58,11 +62,15 @@ class MainMenuWindow : public QWidget {
   void FirstActivation();
   void ReturnFocus();  // keyboard back to the menu's highlighted tile
   void EndLauncher();
+  void TraceReady();  // "dravo: ready" once, when activated and painted
+  QtDialogs& BuildDialogs();  // once
+  void TakeSounds();          // the opened sound device, once
 
   LauncherState& state_;
   LauncherPlatform& platform_;
   MenuArt art_;
   MenuSounds sounds_;
+  std::future<MenuSounds> soundsOpening_;  // from Start to the first activation
   ControlContext context_;
   std::unique_ptr<QtDialogs> dialogs_;
   std::unique_ptr<TracingDialogs> tracing_;
@@ -85,6 +93,9 @@ class MainMenuWindow : public QWidget {
   std::string lastTrace_;
   bool trace_ = false;
   bool activated_ = false;
+  bool activationDone_ = false;
+  bool painted_ = false;
+  bool readyTraced_ = false;
   bool ending_ = false;
 };
 

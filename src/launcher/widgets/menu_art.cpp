@@ -58,6 +58,16 @@ QImage FallbackButton(QColor fill, QColor frame) {
 }  // namespace
 
 MenuArt MenuArt::Load(const std::filesystem::path& appFolder) {
+  MenuArt art = LoadWithoutCredits(appFolder);
+  art.credits = LoadCredits(appFolder);
+  return art;
+}
+
+QImage MenuArt::LoadCredits(const std::filesystem::path& appFolder) {
+  return LoadOr(appFolder, MenuArtFiles::Credits, Plain(QSize(800, 600), QColor(16, 20, 40), QColor(90, 100, 140)), true);
+}
+
+MenuArt MenuArt::LoadWithoutCredits(const std::filesystem::path& appFolder) {
   MenuArt art;
   art.background = LoadOr(appFolder, MenuArtFiles::Background, Plain(QSize(800, 600), QColor(40, 48, 72)));
   for (int i = 0; i < static_cast<int>(art.tiles.size()); ++i) {
@@ -71,7 +81,6 @@ MenuArt MenuArt::Load(const std::filesystem::path& appFolder) {
   art.buttonFace = LoadOr(appFolder, MenuArtFiles::ButtonFace, FallbackButton(QColor(64, 72, 100), QColor(150, 160, 190)));
   art.buttonSelected =
       LoadOr(appFolder, MenuArtFiles::ButtonSelected, FallbackButton(QColor(200, 160, 40), QColor(255, 230, 120)));
-  art.credits = LoadOr(appFolder, MenuArtFiles::Credits, Plain(QSize(800, 600), QColor(16, 20, 40), QColor(90, 100, 140)), true);
   art.icon = LoadOr(appFolder, MenuArtFiles::Icon, Plain(QSize(64, 64), QColor(200, 40, 40), Qt::white));
   return art;
 }

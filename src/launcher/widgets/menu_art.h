@@ -29,6 +29,11 @@ struct MenuArt {
 
   // Loads every picture from <appFolder>/Texture/Menu/ (any letter case).
   static MenuArt Load(const std::filesystem::path& appFolder);
+  // Every picture but the credits, which stay null: what the menu and its
+  // dialogs show. The credits are the largest picture and only the about
+  // screen shows them, so the menu decodes them when that opens.
+  static MenuArt LoadWithoutCredits(const std::filesystem::path& appFolder);
+  static QImage LoadCredits(const std::filesystem::path& appFolder);
 };
 
 }  // namespace dravo::launcher

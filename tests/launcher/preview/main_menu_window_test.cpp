@@ -51,6 +51,44 @@ TEST(MainMenuWindow, ControlsAreDrawnByTheWindowNotAsNativeWindowsOfTheirOwn) {
   }
 }
 
+TEST(MainMenuWindow, ThePreviewLoadsItsGlOnlyOnceTheMenuIsOnTheScreen) {
+  Window w;
+  fs::copy(fs::path(DRAVO_GAME_DIR) / "Cars", w.app.folder / "Cars", fs::copy_options::recursive);
+  fs::copy_file(fs::path(DRAVO_GAME_DIR) / "Texture" / "Blick.jpg", w.app.folder / "Texture" / "Blick.jpg");
+  // Notes whether the preview had its GL device when the menu first painted.
+  struct FirstPaint final : QObject {
+    CarView* preview = nullptr;
+    bool painted = false, glThen = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint && !painted) {
+        painted = true;
+        glThen = preview->Renderer().device != nullptr;
+      }
+      return false;
+    }
+  } first;
+  first.preview = w.window->Preview();
+  w.window->installEventFilter(&first);
+  ASSERT_TRUE(w.Start());
+  ASSERT_TRUE(first.painted);
+  EXPECT_FALSE(first.glThen) << "the menu's first picture waited for the preview's GL";
+  CarView* preview = w.window->Preview();
+  for (int i = 0; i < 500 && preview->FramesDrawn() == 0; ++i) QTest::qWait(10);
+  ASSERT_GT(preview->FramesDrawn(), 0);
+  // The window shows the preview's picture where the preview is.
+  const QImage picture = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
+  const QImage shown = w.window->grab(preview->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shown.size(), picture.size());
+  int differ = 0, car = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      differ += (shown.pixel(x, y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF);
+      car += (picture.pixel(x, y) & 0xFFFFFF) != 0x405060u;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(car, 256 * 192 / 20) << "the Arrow is in the preview";
+}
+
 TEST(MainMenuWindow, UnselectedTilesShowTheBackgroundAndTheHighlightedOneStandsOut) {
   Window w;
   ASSERT_TRUE(w.Start());
