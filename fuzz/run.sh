@@ -13,7 +13,7 @@ seconds=${1:-5}
 
 CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
 ninja -C build-fuzz
-targets=(settings track xmesh kesh result record track_document)
+targets=(settings track xmesh kesh result record track_document ghost)
 
 # Track files hold a 4164-byte grid before their trees: room for trees.
 max_len() {

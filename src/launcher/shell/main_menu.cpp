@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "launcher/records/ghosts.h"
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
 #include "platform/files.h"
@@ -436,12 +437,18 @@ void MainMenu::HandleRaceResult(const fs::path& file) {
     std::string name;
     int32_t bestLap = 0;
     shared::DecodeRecordSlot(block, trackKey, name, bestLap);
-    if (name != "BestTime") return;  // damaged or foreign: ignored
+    if (name != "BestTime") {  // damaged or foreign: ignored, and so is its ghost
+      SettleGhostCandidate(platform_.appFolder, trackPath, carType, trackKey, std::nullopt);
+      return;
+    }
     if (carType >= 1 && carType <= 3) {
       auto update = UpdateRecord(
           platform_.appFolder, trackPath, carType, bestLap,
           [this] { return platform_.dialogs ? platform_.dialogs->AskRecordName() : std::string("Player"); },
           state_.recordHolder);
+      // The race's ghost candidate goes with the record: kept with it, removed without it.
+      SettleGhostCandidate(platform_.appFolder, trackPath, carType, trackKey,
+                           update.rewritten ? std::optional<int32_t>(bestLap) : std::nullopt);
       if (update.failedWrite) Message("The new record was not saved:", update.failedWrite->Reason());
     }
   }

@@ -1,0 +1,92 @@
+// The ghost of a track record: the path the car took on the record lap, kept
+// beside the track as Maps/<track>.<car>.ghost, so that later races on that
+// track with that car can show a translucent car driving it again.
+//
+// The race writes the fastest lap of a race that may have set a record as a
+// candidate, Maps/<track>.<car>.ghost.candidate; the launcher turns it into
+// the ghost only when it stores that lap as the track's record, and removes
+// it otherwise. A ghost is shown only while its lap time is the stored record.
+//
+// File (little-endian, no padding), written whole:
+//   0  8  magic "DRVGHOST"
+//   8  2  version (1)
+//  10  2  track key (int16, the track file's record key)
+//  12  2  car type (int16, 1..3)
+//  14  2  ticks per pose K (1..256)
+//  16  4  lap time, int32 ticks as the race clock counted it (1..TimeCap-1)
+//  20  4  lap steps, uint32: physics ticks from the lap's start to the line
+//  24  4  pose count: one pose every K steps from step 0, and one at the
+//         last step when it falls between (GhostPoseCount)
+//  28  36 per pose: x, y, z, heading, pitch, roll, front wheel turn, rear
+//         wheel turn, steering, float32 each
+//  end 4  CRC-32 (IEEE) of every byte before it
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dravo::shared {
+
+// The car as it stood after a physics step.
+struct GhostPose {
+  float x = 0, y = 0, z = 0;    // world units
+  float heading = 0;            // radians, (-Pi, Pi], 0 along +z
+  float pitch = 0, roll = 0;    // radians as the physics keeps them
+  float wheelSpinFront = 0;     // wheel turn, radians
+  float wheelSpinRear = 0;
+  float steer = 0;              // -1..1, also the front wheels' angle in radians
+};
+
+inline constexpr uint16_t GhostFileVersion = 1;
+// A pose every 8 ticks (32 a second) is smooth enough once interpolated and
+// keeps a two-minute lap near 140 KB.
+inline constexpr uint16_t GhostTicksPerPose = 8;
+inline constexpr size_t GhostHeaderSize = 28;
+inline constexpr size_t GhostPoseSize = 36;
+
+struct GhostLap {
+  int16_t trackKey = 0;
+  int16_t carType = 0;
+  uint16_t ticksPerPose = GhostTicksPerPose;
+  int32_t lapTime = 0;     // ticks of the race clock, the time the record holds
+  uint32_t lapSteps = 0;   // physics steps of the lap
+  std::vector<GhostPose> poses;  // at steps 0, K, 2K, ... and lapSteps
+};
+
+// Poses a lap of `lapSteps` steps has at one every `ticksPerPose` (> 0).
+size_t GhostPoseCount(uint32_t lapSteps, uint16_t ticksPerPose);
+// The step the pose `index` stands for.
+uint32_t GhostPoseStep(const GhostLap& lap, size_t index);
+
+// The file bytes of `lap` (whose poses must number GhostPoseCount).
+std::vector<uint8_t> EncodeGhostLap(const GhostLap& lap);
+// The lap of a ghost file; nullopt for anything but a whole, undamaged file
+// of this version whose values a race can use (finite poses inside the
+// field, a lap time the clock can show). Never reads outside `bytes`.
+std::optional<GhostLap> DecodeGhostLap(std::span<const uint8_t> bytes);
+
+// The car `step` physics steps into the lap (0..lapSteps, later steps give
+// the last pose): position, pitch, roll and steering interpolated between
+// the poses around it, the heading along the shorter way round, the wheel
+// turn of the pose before. `lap` must have at least one pose.
+GhostPose GhostPoseAt(const GhostLap& lap, uint32_t step);
+
+// Where the ghost of a track and car lives, relative to the application
+// folder: "Maps/<track>.<car>.ghost" and its candidate, both names in lower
+// case. `trackPath` is the track as race.ini and the race result name it
+// ("\Maps\<track>.race_map", any letter case, '\' or '/'); nullopt for a
+// track that is not directly in Maps or a car name that is no plain name.
+struct GhostFileNames {
+  std::string ghost;
+  std::string candidate;
+};
+std::optional<GhostFileNames> GhostFileNamesFor(std::string_view trackPath, std::string_view carName);
+
+// CRC-32 (IEEE 802.3, as zip and PNG use it).
+uint32_t Crc32(std::span<const uint8_t> bytes);
+
+}  // namespace dravo::shared
