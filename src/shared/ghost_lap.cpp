@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shared/le_bytes.h"
+#include "shared/race_ini.h"
 #include "shared/race_time.h"
 #include "shared/settings_line.h"
 
@@ -145,18 +146,9 @@ GhostPose GhostPoseAt(const GhostLap& lap, uint32_t step) {
 }
 
 std::optional<GhostFileNames> GhostFileNamesFor(std::string_view trackPath, std::string_view carName) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= trackPath.size(); ++i) {
-    if (i == trackPath.size() || trackPath[i] == '\\' || trackPath[i] == '/') {
-      parts.push_back(trackPath.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  // One leading separator means the application folder.
-  if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());
-  if (parts.size() != 2 || LowerAscii(parts[0]) != "maps") return std::nullopt;
-  const std::string file = LowerAscii(parts[1]);
+  const auto inMaps = FileDirectlyInMaps(trackPath);
+  if (!inMaps) return std::nullopt;
+  const std::string file = LowerAscii(*inMaps);
   constexpr std::string_view Extension = ".race_map";
   if (file.size() <= Extension.size() || file.compare(file.size() - Extension.size(), Extension.size(), Extension) != 0)
     return std::nullopt;

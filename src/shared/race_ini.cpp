@@ -1,11 +1,32 @@
 #include "shared/race_ini.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shared/launch_stamp.h"
 #include "shared/settings_line.h"
 
 namespace dravo::shared {
+
+std::optional<std::string_view> FileDirectlyInMaps(std::string_view trackPath) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i <= trackPath.size(); ++i) {
+    if (i == trackPath.size() || trackPath[i] == '\\' || trackPath[i] == '/') {
+      parts.push_back(trackPath.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());
+  if (parts.size() != 2 || LowerAscii(parts[0]) != "maps") return std::nullopt;
+  const std::string_view name = parts[1];
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  const bool plain = std::none_of(name.begin(), name.end(), [](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 32 || c == ':' || c == 127;
+  });
+  return plain ? std::optional<std::string_view>(name) : std::nullopt;
+}
 
 double SensitivityForSlider(int slider) {
   return static_cast<double>(0.0007f) * std::pow(static_cast<double>(1.3f), slider + 1);

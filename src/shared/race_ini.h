@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,13 @@ namespace dravo::shared {
 // The hand-off file in the application folder (file names compare without
 // regard to letter case; this is the spelling we create).
 inline constexpr std::string_view RaceIniFileName = "race.ini";
+
+// The file a track path names, as race.ini and the race result write it
+// ("\Maps\<file>", any letter case, '\' or '/'), when it lies directly in
+// Maps of the application folder: one leading separator (the application
+// folder; two would be a network share), no "..", no drive letter or other
+// ':' name, no control characters, nothing deeper. nullopt otherwise.
+std::optional<std::string_view> FileDirectlyInMaps(std::string_view trackPath);
 
 // 0.0007 * 1.3^(slider + 1), the constants as float32, the product in double.
 double SensitivityForSlider(int slider);

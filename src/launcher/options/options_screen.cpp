@@ -9,6 +9,7 @@
 #include "launcher/widgets/button.h"
 #include "launcher/widgets/fader.h"
 #include "launcher/widgets/menu_art.h"
+#include "shared/gamepad_layout.h"
 
 namespace dravo::launcher {
 
@@ -77,6 +78,9 @@ OptionsScreen::OptionsScreen(LauncherState& state, const MenuArt& art, const Con
     if (previous) setTabOrder(previous, control);
     previous = control;
   }
+  // The controller's fixed layout, below the rows (which it leaves as they are).
+  AddLabel(c, "labGamepad", QString::fromStdString(shared::PadLegendCompact()), 4, 558, 492, 28, "Tahoma", 7.5,
+           Qt::AlignHCenter | Qt::AlignTop);
   capture_ = [this](const std::string& action) { return KeyCapture::Run(action, this); };
   LoadFromState();
 }

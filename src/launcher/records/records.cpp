@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "shared/le_bytes.h"
+#include "shared/race_ini.h"
 #include "shared/record_slot.h"
 #include "shared/settings_line.h"
 
@@ -15,18 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t TrackKeyOffset = 18;
-
-std::vector<std::string_view> PathParts(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
 
 // The track file of `trackPath` below the application folder, or nullopt for
 // a path that is no track of Maps\.
@@ -84,19 +73,6 @@ RecordUpdate UpdateRecord(const fs::path& appFolder, std::string_view trackPath,
   return {true, std::nullopt};
 }
 
-bool IsTrackPathInsideMaps(std::string_view trackPath) {
-  std::vector<std::string_view> parts = PathParts(trackPath);
-  // One leading separator is the game's way of saying "the application
-  // folder"; two would be a network share.
-  if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());
-  if (parts.size() != 2) return false;
-  if (shared::LowerAscii(parts[0]) != "maps") return false;
-  const std::string_view name = parts[1];
-  if (name.empty() || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(), [](char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    return c < 32 || c == ':' || c == 127;
-  });
-}
+bool IsTrackPathInsideMaps(std::string_view trackPath) { return shared::FileDirectlyInMaps(trackPath).has_value(); }
 
 }  // namespace dravo::launcher

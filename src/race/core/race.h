@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/gamepad.h"
 #include "platform/gfx.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
@@ -37,6 +38,9 @@ struct RacePlatform {
   platform::Window* window = nullptr;
   std::function<std::unique_ptr<platform::Window>()> makeWindow;
   platform::Keyboard* keyboard = nullptr;
+  // The game controller beside the keyboard; null means none. Updated once
+  // per message pump.
+  platform::Gamepad* gamepad = nullptr;
   platform::Clock* clock = nullptr;
   platform::ProcessStarter* starter = nullptr;
   std::function<std::unique_ptr<gfx::Device>(platform::Window&, gfx::DisplayMode)> makeDevice;

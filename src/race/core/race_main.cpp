@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/files.h"
+#include "platform/gamepad.h"
 #include "platform/process.h"
 #include "race/core/keys.h"
 #include "race/core/settings.h"
@@ -30,6 +31,7 @@ namespace {
 // Lets pending window messages run.
 void Pump(Race& race) {
   race.platform.window->PumpMessages();
+  if (race.platform.gamepad) race.platform.gamepad->Update();
   if (race.platform.afterPump) race.platform.afterPump();
 }
 
@@ -46,21 +48,28 @@ bool EndRequested(Race& race) {
 }
 
 // The quit question: true for "Y", false for "N". "Y" is tested first.
+// On a controller A answers yes and B no, but only once released since the
+// question came up: they also accelerate and brake, and a player asking with
+// Start while holding one must not answer at the same moment.
 bool AskQuit(Race& race) {
   Trace(race, "quit question");
+  bool padYesFree = false, padNoFree = false;
   for (;;) {
     ShowQuitQuestion(race);
     RenderFrame(race);
     Pump(race);
     if (EndRequested(race)) return true;
-    if (KeyIsDown(race, vk::Y)) {
+    const bool padYes = PadActionIsDown(race, Action::Yes), padNo = PadActionIsDown(race, Action::No);
+    if (KeyIsDown(race, vk::Y) || (padYes && padYesFree)) {
       Trace(race, "quit answer Y");
       return true;
     }
-    if (KeyIsDown(race, vk::N)) {
+    if (KeyIsDown(race, vk::N) || (padNo && padNoFree)) {
       Trace(race, "quit answer N");
       return false;
     }
+    padYesFree = padYesFree || !padYes;
+    padNoFree = padNoFree || !padNo;
   }
 }
 

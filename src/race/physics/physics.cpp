@@ -42,13 +42,13 @@ uint64_t TimeOfDaySeed() {
 void Steering(Race& race) {
   auto& car = race.car;
   const float s = race.physics.SteerStep;
-  if (KeyIsDown(race, race.settings.KeyLeft)) {
+  if (ActionIsDown(race, Action::Left)) {
     car.Steer -= s;
     if (car.Steer < -1)
       car.Steer = -1;
     else if (car.Steer > 0)
       car.Steer -= tuning::CounterSteer * s;
-  } else if (KeyIsDown(race, race.settings.KeyRight)) {
+  } else if (ActionIsDown(race, Action::Right)) {
     car.Steer += s;
     if (car.Steer > 1)
       car.Steer = 1;
@@ -65,18 +65,18 @@ void Pedals(Race& race) {
   auto& car = race.car;
   auto& ph = race.physics;
   const float r = ph.ControlRate;
-  if (KeyIsDown(race, race.settings.KeyAcsel))
+  if (ActionIsDown(race, Action::Accelerate))
     car.Throttle = std::min(car.Throttle + r, 1.0f);
   else
     car.Throttle = std::max(car.Throttle - r, tuning::IdleThrottle);
 
   car.BrakeLights = false;
-  if (KeyIsDown(race, race.settings.KeyHandBreak)) {
+  if (ActionIsDown(race, Action::HandBrake)) {
     car.Brake = 1;
     car.BrakeLights = true;
     return;
   }
-  if (KeyIsDown(race, race.settings.KeyBreak)) {
+  if (ActionIsDown(race, Action::Brake)) {
     ph.BrakeAccumulator = std::min(ph.BrakeAccumulator + r, tuning::MaxFootBrake);
     car.BrakeLights = true;
   } else {
@@ -93,7 +93,7 @@ void Gears(Race& race) {
   auto& car = race.car;
   auto& ph = race.physics;
   const bool automatic = race.settings.AutoGear;
-  if (KeyIsDown(race, race.settings.KeyGearUp)) {
+  if (ActionIsDown(race, Action::GearUp)) {
     if (ph.GearUpLatch && car.Gear < (automatic ? 1 : 5)) {
       if (!automatic) {
         car.Throttle = car.Throttle / tuning::ShiftThrottleCut;
@@ -103,7 +103,7 @@ void Gears(Race& race) {
       GearChanged(race);
     }
     ph.GearUpLatch = false;
-  } else if (KeyIsDown(race, race.settings.KeyGearDown)) {
+  } else if (ActionIsDown(race, Action::GearDown)) {
     if (ph.GearDownLatch && car.Gear > -1) {
       if (automatic) {
         car.Gear = car.Gear == 0 ? -1 : 0;
@@ -402,9 +402,9 @@ void PhysicsFrame(Race& race) {
   auto& ph = race.physics;
   auto& clock = race.clock;
 
-  if (KeyIsDown(race, vk::Escape)) clock.RaceRunning = false;
+  if (ActionIsDown(race, Action::Quit)) clock.RaceRunning = false;
 
-  if (KeyIsDown(race, settings.KeyCameraPos)) {
+  if (ActionIsDown(race, Action::Camera)) {
     if (ph.CameraLatch) {
       settings.CameraPos = settings.CameraPos == 0 ? 1 : 0;
       race.camera.CameraYaw = car.Heading;

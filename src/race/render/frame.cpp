@@ -224,7 +224,7 @@ void RenderFrame(Race& race) {
   }
   device.SetDepthTest(false);
 
-  if (KeyIsDown(race, race.settings.KeyScreen)) {
+  if (ActionIsDown(race, Action::Screenshot)) {
     device.EndScene();
     device.Present();
     g.ScreenshotPending = true;
