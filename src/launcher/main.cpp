@@ -8,11 +8,13 @@
 
 #include "launcher/launcher.h"
 #include "launcher/preview/car_view.h"
+#include "launcher/shell/gamepad_keys.h"
 #include "launcher/shell/main_menu_window.h"
 #include "launcher/widgets/fonts.h"
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gamepad.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "shared/command_line.h"
@@ -55,5 +57,7 @@ int main(int argc, char** argv) {
   launcher::LauncherState state;
   launcher::MainMenuWindow window(state, platform);
   if (!window.Start()) return 1;
+  // The controller is looked for on the first tick, after the menu is up.
+  launcher::GamepadKeys gamepadKeys([app = folders.application] { return platform::CreateSdlGamepad(app); });
   return app.exec();
 }

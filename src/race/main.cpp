@@ -13,6 +13,7 @@
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/gamepad.h"
 #include "platform/gfx.h"
 #include "platform/keyboard_sdl.h"
 #include "platform/process.h"
@@ -59,6 +60,8 @@ int main(int, char**) {
   if (folders.application.empty()) return 1;
   race.platform.appFolder = folders.application;
   race.platform.programFolder = folders.programs;
+  const std::unique_ptr<platform::Gamepad> gamepad = platform::CreateSdlGamepad(folders.application);
+  race.platform.gamepad = gamepad.get();
   // Made inside the race's failure handling: without a display the race
   // still writes its result and starts the launcher.
   race.platform.makeWindow = [] { return platform::CreateSdlWindow("race"); };

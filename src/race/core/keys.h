@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "race/core/race.h"
+#include "shared/gamepad_layout.h"
 
 namespace dravo::race {
 
@@ -9,7 +10,22 @@ namespace vk {
 constexpr uint8_t Escape = 27, Y = 89, N = 78;
 }
 
+using Action = shared::RaceAction;
+
 // True while the key is held at the moment of the call.
 bool KeyIsDown(Race& race, uint8_t code);
+
+// The keyboard key the race reads for `action`: one of the nine driving keys
+// of the settings, or Escape, Y, N for the quit question.
+uint8_t ActionKey(const Race& race, Action action);
+
+// True while any controller input of the fixed layout for `action` is held
+// (as of the last pump); false without a controller.
+bool PadActionIsDown(const Race& race, Action action);
+
+// The key of `action` is held, or its controller inputs are. The keyboard is
+// asked first and exactly as before, so a race driven by keys polls (and
+// plays) the same as without a controller.
+bool ActionIsDown(Race& race, Action action);
 
 }  // namespace dravo::race

@@ -322,7 +322,7 @@ void DrawStartHint(Race& race) {
   // The race is on (no quit question open, not over) and its clock still
   // waits for the first gear: the gear-up key is what the accelerator lacks.
   const RaceClock& c = race.clock;
-  if (!c.RaceRunning || c.TimingStarted || !KeyIsDown(race, race.settings.KeyAcsel)) return;
+  if (!c.RaceRunning || c.TimingStarted || !ActionIsDown(race, Action::Accelerate)) return;
   g.device->SetTexture(0, g.FontTexture);
   g.device->Draw(gfx::Primitive::TriangleList, g.StartHintBuffer, 0, glyphs * 2);
 }

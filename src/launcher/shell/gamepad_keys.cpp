@@ -1,0 +1,81 @@
+#include "launcher/shell/gamepad_keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <algorithm>
+
+#include "launcher/shell/dialog_windows.h"
+
+namespace dravo::launcher {
+
+using shared::PadInput;
+
+const std::array<PadMenuKey, 10> PadMenuKeys{{
+    {PadInput::DpadUp, Qt::Key_Up},
+    {PadInput::StickUp, Qt::Key_Up},
+    {PadInput::DpadDown, Qt::Key_Down},
+    {PadInput::StickDown, Qt::Key_Down},
+    {PadInput::DpadLeft, Qt::Key_Left},
+    {PadInput::StickLeft, Qt::Key_Left},
+    {PadInput::DpadRight, Qt::Key_Right},
+    {PadInput::StickRight, Qt::Key_Right},
+    {PadInput::A, Qt::Key_Return},
+    {PadInput::B, Qt::Key_Escape},
+}};
+
+PadInputs ReadPad(const platform::Gamepad& pad) {
+  PadInputs inputs{};
+  for (int i = 0; i < shared::PadInputCount; ++i) inputs[i] = pad.IsDown(static_cast<PadInput>(i));
+  return inputs;
+}
+
+std::vector<int> PadKeysPressed(const PadInputs& before, const PadInputs& now) {
+  std::vector<int> keys;
+  for (const PadMenuKey& k : PadMenuKeys) {
+    if (std::find(keys.begin(), keys.end(), k.key) != keys.end()) continue;
+    bool wasDown = false, isDown = false;
+    for (const PadMenuKey& other : PadMenuKeys)
+      if (other.key == k.key) {
+        wasDown = wasDown || before[static_cast<int>(other.input)];
+        isDown = isDown || now[static_cast<int>(other.input)];
+      }
+    if (isDown && !wasDown) keys.push_back(k.key);
+  }
+  return keys;
+}
+
+GamepadKeys::GamepadKeys(MakeGamepad make, std::function<bool()> keyboardOnly)
+    : make_(std::move(make)), keyboardOnly_(std::move(keyboardOnly)) {
+  if (!keyboardOnly_)
+    keyboardOnly_ = [] { return dynamic_cast<NameDialog*>(QApplication::activeModalWidget()) != nullptr; };
+  timer_.setTimerType(Qt::CoarseTimer);
+  connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+  timer_.start(500);
+}
+
+void GamepadKeys::Poll() {
+  if (!pad_ && make_) pad_ = make_();
+  if (!pad_) return;
+  pad_->Update();
+  const PadInputs now = ReadPad(*pad_);
+  const std::vector<int> keys = PadKeysPressed(last_, now);
+  last_ = now;
+  timer_.setInterval(pad_->Connected() ? 30 : 500);
+  if (keys.empty() || (keyboardOnly_ && keyboardOnly_())) return;
+  for (int key : keys) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target) target = QApplication::activeModalWidget();
+    if (!target) target = QApplication::activeWindow();
+    if (!target) return;
+    // Sent, not posted: each press is handled (and may open a dialog) before
+    // the next key is looked at.
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    if (QWidget* now = QApplication::focusWidget()) target = now;
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+  }
+}
+
+}  // namespace dravo::launcher

@@ -1,0 +1,58 @@
+// The game controller in the launcher's screens: the D-pad and the left stick
+// move as the arrow keys do, A acts as Enter and B as Escape. Each input that
+// goes down gives one key press (no repeat), handed to the widget with the
+// keyboard focus as the keyboard's own press would be, so every screen and
+// dialog answers it with the same focus and sound rules. The name dialog of a
+// new record stays keyboard-only.
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/gamepad.h"
+
+namespace dravo::launcher {
+
+// Which Qt key each controller input stands for in the menus.
+struct PadMenuKey {
+  shared::PadInput input;
+  int key;  // Qt::Key
+};
+extern const std::array<PadMenuKey, 10> PadMenuKeys;
+
+// The controller's inputs as last seen.
+using PadInputs = std::array<bool, shared::PadInputCount>;
+PadInputs ReadPad(const platform::Gamepad& pad);
+
+// The keys to press for the change from `before` to `now`: a key whose inputs
+// were all up and of which one is now down, in PadMenuKeys order, each once.
+std::vector<int> PadKeysPressed(const PadInputs& before, const PadInputs& now);
+
+// Reads the controller on a timer in the Qt event loop and posts the keys.
+// Polls every 30 ms while a controller is connected and every 500 ms while
+// none is (to notice one being plugged in), so an idle menu without a
+// controller wakes twice a second for it. The controller is made on the
+// first tick, after the menu is up.
+class GamepadKeys final : public QObject {
+ public:
+  using MakeGamepad = std::function<std::unique_ptr<platform::Gamepad>()>;
+  // `keyboardOnly`: true while controller keys must not be handed out; empty
+  // means while the name dialog of a new record is up.
+  explicit GamepadKeys(MakeGamepad make, std::function<bool()> keyboardOnly = {});
+
+  // One poll now (tests); also what the timer does.
+  void Poll();
+  bool Connected() const { return pad_ && pad_->Connected(); }
+
+ private:
+  MakeGamepad make_;
+  std::function<bool()> keyboardOnly_;
+  std::unique_ptr<platform::Gamepad> pad_;
+  PadInputs last_{};
+  QTimer timer_;
+};
+
+}  // namespace dravo::launcher

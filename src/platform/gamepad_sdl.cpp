@@ -1,0 +1,88 @@
+#include <SDL.h>
+
+#include "platform/files.h"
+#include "platform/gamepad.h"
+
+namespace dravo::platform {
+
+namespace {
+
+class SdlGamepad final : public Gamepad {
+ public:
+  explicit SdlGamepad(const std::filesystem::path& appFolder) {
+    // The programs handle SIGINT and SIGTERM themselves.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Controllers keep being read while another program has the focus: the
+    // launcher's dialogs are windows of their own.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!started_) return;
+    // State is read by polling; events would only pile up in a queue nobody
+    // reads (the launcher has none of SDL's).
+    SDL_GameControllerEventState(SDL_IGNORE);
+    SDL_JoystickEventState(SDL_IGNORE);
+    if (auto db = ResolveGamePath(appFolder, "gamecontrollerdb.txt"); db && std::filesystem::exists(*db))
+      SDL_GameControllerAddMappingsFromFile(db->string().c_str());
+  }
+  ~SdlGamepad() override {
+    if (controller_) SDL_GameControllerClose(controller_);
+    if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  }
+
+  void Update() override {
+    down_.fill(false);
+    if (!started_) return;
+    SDL_GameControllerUpdate();
+    if (controller_ && !SDL_GameControllerGetAttached(controller_)) {
+      SDL_GameControllerClose(controller_);
+      controller_ = nullptr;
+    }
+    if (!controller_) {
+      for (int i = 0, n = SDL_NumJoysticks(); i < n && !controller_; ++i)
+        if (SDL_IsGameController(i)) controller_ = SDL_GameControllerOpen(i);
+      if (!controller_) return;
+      SDL_GameControllerUpdate();
+    }
+    auto button = [&](PadInput input, SDL_GameControllerButton b) {
+      down_[static_cast<int>(input)] = SDL_GameControllerGetButton(controller_, b) != 0;
+    };
+    button(PadInput::A, SDL_CONTROLLER_BUTTON_A);
+    button(PadInput::B, SDL_CONTROLLER_BUTTON_B);
+    button(PadInput::X, SDL_CONTROLLER_BUTTON_X);
+    button(PadInput::Y, SDL_CONTROLLER_BUTTON_Y);
+    button(PadInput::Back, SDL_CONTROLLER_BUTTON_BACK);
+    button(PadInput::Start, SDL_CONTROLLER_BUTTON_START);
+    button(PadInput::LeftShoulder, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    button(PadInput::RightShoulder, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    button(PadInput::DpadUp, SDL_CONTROLLER_BUTTON_DPAD_UP);
+    button(PadInput::DpadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    button(PadInput::DpadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    button(PadInput::DpadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    const int x = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
+    const int y = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
+    down_[static_cast<int>(PadInput::StickLeft)] = x < -shared::PadDeadZone;
+    down_[static_cast<int>(PadInput::StickRight)] = x > shared::PadDeadZone;
+    down_[static_cast<int>(PadInput::StickUp)] = y < -shared::PadDeadZone;
+    down_[static_cast<int>(PadInput::StickDown)] = y > shared::PadDeadZone;
+    down_[static_cast<int>(PadInput::LeftTrigger)] =
+        SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > shared::PadDeadZone;
+    down_[static_cast<int>(PadInput::RightTrigger)] =
+        SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > shared::PadDeadZone;
+  }
+
+  bool IsDown(PadInput input) const override { return down_[static_cast<int>(input)]; }
+  bool Connected() const override { return controller_ != nullptr; }
+
+ private:
+  bool started_ = false;
+  SDL_GameController* controller_ = nullptr;
+  std::array<bool, shared::PadInputCount> down_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Gamepad> CreateSdlGamepad(const std::filesystem::path& appFolder) {
+  return std::make_unique<SdlGamepad>(appFolder);
+}
+
+}  // namespace dravo::platform

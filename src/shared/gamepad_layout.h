@@ -1,0 +1,70 @@
+// The game controller's fixed layout, one table for both programs: the race
+// reads its actions through it, the launcher's options screen and the README
+// show it as a legend.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dravo::shared {
+
+// A controller's inputs as on/off answers. Sticks and triggers count as held
+// beyond a dead zone (see PadDeadZone); the stick's four directions are four
+// inputs. Names follow SDL's standard controller (A bottom, B right, X left,
+// Y top of the four face buttons).
+enum class PadInput : uint8_t {
+  A, B, X, Y, Back, Start, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight,
+  StickLeft, StickRight, StickUp, StickDown,
+  LeftTrigger, RightTrigger,
+  Count
+};
+inline constexpr int PadInputCount = static_cast<int>(PadInput::Count);
+
+// How far (of SDL's 32767) a stick or trigger must move to count as held:
+// about a quarter of the way, so a worn stick resting off centre steers nothing.
+inline constexpr int PadDeadZone = 8000;
+
+// What the race does with a controller. The nine driving actions are the ones
+// the keyboard drives; Quit, Yes and No are the quit question.
+enum class RaceAction : uint8_t {
+  Accelerate, Brake, Left, Right, HandBrake, GearUp, GearDown, Camera, Screenshot, Quit, Yes, No, Count
+};
+
+struct PadBinding {
+  RaceAction action;
+  std::string_view label;                 // the legend's words for the action
+  std::array<PadInput, 2> inputs;         // either one does it
+  int count;                              // how many of `inputs` are used
+};
+
+inline constexpr std::array<PadBinding, static_cast<int>(RaceAction::Count)> PadLayout{{
+    {RaceAction::Accelerate, "accelerate", {PadInput::RightTrigger, PadInput::A}, 2},
+    {RaceAction::Brake, "brake", {PadInput::LeftTrigger, PadInput::B}, 2},
+    {RaceAction::Left, "steer left", {PadInput::StickLeft, PadInput::DpadLeft}, 2},
+    {RaceAction::Right, "steer right", {PadInput::StickRight, PadInput::DpadRight}, 2},
+    {RaceAction::HandBrake, "hand brake", {PadInput::X, PadInput::X}, 1},
+    {RaceAction::GearUp, "gear up", {PadInput::RightShoulder, PadInput::RightShoulder}, 1},
+    {RaceAction::GearDown, "gear down", {PadInput::LeftShoulder, PadInput::LeftShoulder}, 1},
+    {RaceAction::Camera, "camera", {PadInput::Y, PadInput::Y}, 1},
+    {RaceAction::Screenshot, "screenshot", {PadInput::Back, PadInput::Back}, 1},
+    {RaceAction::Quit, "quit question", {PadInput::Start, PadInput::Start}, 1},
+    {RaceAction::Yes, "yes", {PadInput::A, PadInput::A}, 1},
+    {RaceAction::No, "no", {PadInput::B, PadInput::B}, 1},
+}};
+
+constexpr const PadBinding& PadBindingFor(RaceAction action) { return PadLayout[static_cast<int>(action)]; }
+
+// "RT", "A", "left stick ←" ...: the input's short name on the legend.
+std::string_view PadInputName(PadInput input);
+
+// The legend, one line an action: "RT / A: accelerate".
+std::string PadLegendText();
+
+// The same legend in two short lines for a small space: sticks and D-pad
+// without their direction, steering left and right told together:
+// "RT/A accelerate · LT/B brake · stick/D-pad steer left/right · ..."
+std::string PadLegendCompact();
+
+}  // namespace dravo::shared
