@@ -22,10 +22,12 @@ class Dialogs;  // shell/dialogs.h
 // Time: 1/256 second ticks, as in the race program.
 inline constexpr int32_t TimeCap = shared::kTimeCap;  // 9:59.00, also "no time yet"
 
-// The seven option sliders of the options screen. Each value is kept within
-// 0..Max by OptionSliders::Set, as the slider control limits what it is given.
-enum class Option : int { Screen, BPP, TL, Det, Vol, Gear, Sens };
-inline constexpr int OptionCount = 7;
+// The option sliders of the options screen: the seven of display, sound and
+// driving, then the ghost of the record lap (off / on). Each value is kept
+// within 0..Max by OptionSliders::Set, as the slider control limits what it
+// is given.
+enum class Option : int { Screen, BPP, TL, Det, Vol, Gear, Sens, Ghost };
+inline constexpr int OptionCount = 8;
 
 struct OptionSlider {
   const char* name;  // fadScreen, fadBPP, ...
@@ -40,10 +42,11 @@ inline constexpr std::array<OptionSlider, OptionCount> OptionSliderTable = {{
     {"fadVol", 10, 1},
     {"fadGear", 1, 0},
     {"fadSens", 4, 2},
+    {"fadGhost", 1, 1},
 }};
 
 struct OptionSliders {
-  std::array<int16_t, OptionCount> value = {2, 1, 1, 1, 1, 0, 2};
+  std::array<int16_t, OptionCount> value = {2, 1, 1, 1, 1, 0, 2, 1};
   int16_t Get(Option o) const { return value[static_cast<int>(o)]; }
   // Limits to 0..Max of the slider.
   void Set(Option o, int v) {

@@ -55,6 +55,7 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
   lines.push_back("CameraPos, 0");
   lines.push_back("SoundVol," + PrintNumberField(v.soundVol));
   lines.push_back("LapCount," + PrintNumberField(v.lapCount));
+  lines.push_back("Ghost," + PrintNumberField(v.ghost));
   return lines;
 }
 

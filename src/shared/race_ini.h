@@ -1,6 +1,6 @@
 // Writing the settings form of race.ini the way the launcher hands a race
 // over: 27 "Key, value" lines in a fixed order and fixed line forms, the
-// launch stamp first. Used by the launcher and by the developer tool that
+// launch stamp first, then the ghost option's line. Used by the launcher and by the developer tool that
 // starts races without it.
 #pragma once
 #include <array>
@@ -45,9 +45,10 @@ struct RaceIniValues {
   double sens = SensitivityForSlider(2);
   int soundVol = 10;
   int lapCount = -1;
+  int ghost = 1;  // 1 shows the record lap's ghost, 0 hides it
 };
 
-// Lines 2..27 of the file (everything but the stamp line), without line ends.
+// Lines 2..28 of the file (everything but the stamp line), without line ends.
 std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& values);
 
 // The whole file: "Dravo, <stamp>" then the other lines, each ended by CR LF.

@@ -45,6 +45,7 @@ const char* const kHelp =
     "  --sens 0..4         steering sensitivity step (default 2)\n"
     "  --volume 0..10      sound volume step (default 1)\n"
     "  --camera N          starting camera: 0 in-car (the launcher's value), 1 chase\n"
+    "  --ghost 0|1         show the ghost of the record lap (default 1)\n"
     "  --keys A,B,L,R,H,U,D,C,S\n"
     "                      virtual-key codes: accelerate, brake, left, right, hand brake,\n"
     "                      gear up, gear down, camera, screenshot\n"
@@ -170,6 +171,9 @@ int main(int argc, char** argv) {
     } else if (a == "--volume") {
       if (!(n = number(0, 10))) return Fail("--volume takes 0 to 10");
       v.soundVol = static_cast<int>(*n) * 10;
+    } else if (a == "--ghost") {
+      if (!(n = number(0, 1))) return Fail("--ghost takes 0 or 1");
+      v.ghost = static_cast<int>(*n);
     } else if (a == "--camera") {
       if (!(n = number(0, 1))) return Fail("--camera takes 0 or 1");
       camera = static_cast<int>(*n);

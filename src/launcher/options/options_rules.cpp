@@ -23,8 +23,15 @@ std::string OptionValueText(Option option, int value) {
     case Option::Vol: return std::to_string(v * 10);
     case Option::Gear: return v == 0 ? "Automatic" : "Manual";
     case Option::Sens: return std::to_string(v + 1);
+    case Option::Ghost: return v == 0 ? "Off" : "On";
   }
   return {};
+}
+
+size_t OptionsRowOf(OptionsRowKind kind, int index) {
+  for (size_t r = 0; r < OptionsRows.size(); ++r)
+    if (OptionsRows[r].kind == kind && OptionsRows[r].index == index) return r;
+  return OptionsRows.size() - 1;  // the Main Menu row: no value label
 }
 
 std::string KeyValueText(uint8_t code) { return std::string(KeyName(code)); }

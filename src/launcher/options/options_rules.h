@@ -14,8 +14,8 @@ namespace dravo::launcher {
 
 // Text of a slider's value label: "640*480".."1600*1200", "16 Bit"/"32 Bit",
 // "Software"/"Hardware", "Low"/"High", volume * 10 ("0".."100"),
-// "Automatic"/"Manual", sensitivity + 1 ("1".."5"). `value` is taken as the
-// slider keeps it (limited to 0..Max).
+// "Automatic"/"Manual", sensitivity + 1 ("1".."5"), "Off"/"On" for the
+// ghost. `value` is taken as the slider keeps it (limited to 0..Max).
 std::string OptionValueText(Option option, int value);
 
 // Text of a key button's value label: the key's five-character name.
@@ -42,7 +42,7 @@ struct OptionsRow {
   const char* valueName;    // labScreen...; "" for the Main Menu row
   int controlTop;           // sliders at left 192 (120 x 20), buttons at 228 (48 x 16)
   int labelTop;             // caption and value label top (both 25 high)
-  int focusOrder;           // 1..17
+  int focusOrder;           // 1..18
 };
 
 // Caption labels span x -4..177 (right-aligned); value labels are 117 x 25 at
@@ -56,7 +56,7 @@ inline constexpr int ValueLeft = 324;
 inline constexpr int ValueWidth = 117;
 inline constexpr int RowLabelHeight = 25;
 
-inline constexpr std::array<OptionsRow, 17> OptionsRows = {{
+inline constexpr std::array<OptionsRow, 18> OptionsRows = {{
     {OptionsRowKind::Slider, 0, "Label1", "Screen Resolution", "fadScreen", "labScreen", 76, 72, 1},
     {OptionsRowKind::Slider, 1, "Label2", "Color Depth", "fadBPP", "labBPP", 100, 96, 2},
     {OptionsRowKind::Slider, 2, "Label3", "T&L", "fadTL", "labTL", 124, 120, 3},
@@ -73,8 +73,12 @@ inline constexpr std::array<OptionsRow, 17> OptionsRows = {{
     {OptionsRowKind::Key, 6, "Label20", "Gear Down", "butGearDown", "labGearDown", 440, 432, 14},
     {OptionsRowKind::Key, 7, "Label22", "Camera", "butCamera", "labCamera", 464, 456, 15},
     {OptionsRowKind::Key, 8, "Label24", "Take Screen", "butScreenShot", "labScreenShot", 488, 480, 16},
-    {OptionsRowKind::MainMenu, 0, "Label25", "Main Menu", "butMnu", "", 540, 532, 17},
+    {OptionsRowKind::Slider, 7, "Label26", "Ghost", "fadGhost", "labGhost", 508, 504, 17},
+    {OptionsRowKind::MainMenu, 0, "Label25", "Main Menu", "butMnu", "", 540, 532, 18},
 }};
+
+// The row (index into OptionsRows) of a slider or key button.
+size_t OptionsRowOf(OptionsRowKind kind, int index);
 
 // Key capture window: outer 352 x 56, client 348 x 52.
 inline constexpr int KeyCaptureOuterWidth = 352;

@@ -105,7 +105,8 @@ void OptionsScreen::Exec() {
 void OptionsScreen::SliderChanged(Option o) {
   const int i = static_cast<int>(o);
   state_.options.Set(o, sliders_[i]->Value());
-  values_[i]->setText(QString::fromStdString(OptionValueText(o, state_.options.Get(o))));
+  values_[OptionsRowOf(OptionsRowKind::Slider, i)]->setText(
+      QString::fromStdString(OptionValueText(o, state_.options.Get(o))));
   if (o == Option::Vol && context_ && context_->sounds) context_->sounds->SetVolume(state_.options.Get(o));
 }
 
@@ -114,7 +115,7 @@ void OptionsScreen::KeyPressed(int key, const char* caption, bool pressed) {
     const int code = capture_(caption);
     if (code >= 0 && code <= 255) state_.keyCodes[key] = static_cast<uint8_t>(code);
   }
-  values_[7 + key]->setText(QString::fromStdString(KeyValueText(state_.keyCodes[key])));
+  values_[OptionsRowOf(OptionsRowKind::Key, key)]->setText(QString::fromStdString(KeyValueText(state_.keyCodes[key])));
 }
 
 void OptionsScreen::BackToMenu() {

@@ -1,5 +1,6 @@
 // The options screen: seven sliders (display, detail, volume, gears,
-// steering) and nine key buttons for the race's controls, plus "Main Menu",
+// steering), nine key buttons for the race's controls, the ghost's slider,
+// plus "Main Menu",
 // which saves Kesh.ini and goes back. Built once and kept hidden between
 // uses. The sliders show and edit LauncherState::options, the key buttons
 // LauncherState::keyCodes.
@@ -45,7 +46,7 @@ class OptionsScreen final : public FramedWindow {  // frmSetup
   Fader* Slider(Option o) const { return sliders_[static_cast<int>(o)]; }
   Button* KeyButton(int key) const { return keyButtons_[key]; }
   Button* MainMenuButton() const { return mainMenu_; }
-  // The value label of row `row` (0..15) of the row table.
+  // The value label of row `row` (0..16) of the row table.
   QLabel* ValueLabel(int row) const { return values_[row]; }
 
  protected:
@@ -62,7 +63,7 @@ class OptionsScreen final : public FramedWindow {  // frmSetup
   std::array<Fader*, OptionCount> sliders_{};
   std::array<Button*, 9> keyButtons_{};
   Button* mainMenu_ = nullptr;
-  std::array<QLabel*, 16> values_{};
+  std::array<QLabel*, OptionsRows.size() - 1> values_{};
   std::function<platform::WriteResult()> save_;
   std::function<void(const std::string&, const std::string&)> showMessage_;
   std::function<int(const std::string&)> capture_;

@@ -123,6 +123,16 @@ bool LoadSettings(LauncherState& state, const fs::path& appFolder) {
   auto level = UndisguiseLevel(*stored, FolderPathLength(appFolder), state.keyCodes[HandBrakeKey]);
   if (!level) return false;
   state.progressLevel = static_cast<int16_t>(*level);
+
+  // The ghost's line came after the first seventeen: a file without it
+  // shows the ghost.
+  if (auto ghost = shared::FindSettingValue(lines, "Ghost")) {
+    auto value = shared::ToIntegerType<int32_t>(shared::ParsePlainNumber(*ghost));
+    if (!value) return false;
+    o.Set(Option::Ghost, *value);
+  } else {
+    o.Set(Option::Ghost, 1);
+  }
   return true;
 }
 
@@ -141,6 +151,7 @@ std::string KeshIniText(const LauncherState& state, size_t folderPathLength) {
   line("Sens", o.Get(Option::Sens) + 1);
   for (size_t k = 0; k < KeshKeyNames.size(); ++k) line(KeshKeyNames[k], state.keyCodes[k]);
   line("DravoLevel", DisguiseLevel(state.progressLevel, folderPathLength, state.keyCodes[HandBrakeKey]));
+  line("Ghost", o.Get(Option::Ghost));
   return text;
 }
 
@@ -179,6 +190,7 @@ std::optional<std::string> RaceSettingsText(const LauncherState& state, const fs
   v.autoGear = 1 - o.Get(Option::Gear);
   v.sens = shared::SensitivityForSlider(o.Get(Option::Sens));
   v.soundVol = o.Get(Option::Vol) * 10;
+  v.ghost = o.Get(Option::Ghost);
   return shared::FormatRaceIni(v, secondsOfDay);
 }
 

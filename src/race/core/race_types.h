@@ -44,6 +44,9 @@ struct RaceSettings {
   int16_t CameraPos = 0;
   float SoundVol = 0;
   int16_t LapCount = 0;
+  // Show the ghost of the record lap. Its line may be missing (a hand-off
+  // from before the ghost): that means on.
+  bool Ghost = true;
 
   // Derived: application folder + the file names above (resolved, case-insensitive).
   std::filesystem::path trackPath;

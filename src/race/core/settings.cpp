@@ -126,6 +126,7 @@ void ReadRaceSettings(Race& race) {
   // From here on a failure reports the laps as not driven.
   race.clock.LapsLeft = s.LapCount;
   FindSetting(lines, "Dravo", s.Dravo);
+  if (auto ghost = shared::FindSettingValue(lines, "Ghost")) s.Ghost = shared::ParsePlainNumber(*ghost) != 0;
 
   race.clock.BestLapTime = kTimeCap;
 

@@ -43,7 +43,7 @@ class KeshFolder : public ::testing::Test {
 // A state far from the defaults in every value.
 LauncherState PlayedState(int level) {
   LauncherState s;
-  s.options.value = {4, 0, 0, 0, 7, 1, 0};
+  s.options.value = {4, 0, 0, 0, 7, 1, 0, 0};
   s.keyCodes = {87, 83, 65, 68, 17, 81, 69, 86, 44};
   s.progressLevel = static_cast<int16_t>(level);
   return s;
@@ -63,9 +63,9 @@ TEST_F(KeshFolder, SaveThenLoadGivesBackOptionsKeysAndEveryLevel) {
   }
 }
 
-TEST_F(KeshFolder, WritesTheSeventeenLinesInTheirExactForm) {
+TEST_F(KeshFolder, WritesTheSeventeenLinesAndTheGhostLineInTheirExactForm) {
   LauncherState s;
-  s.options.value = {2, 1, 1, 0, 3, 1, 4};
+  s.options.value = {2, 1, 1, 0, 3, 1, 4, 0};
   s.keyCodes = {38, 40, 37, 39, 32, 65, 90, 67, 123};
   s.progressLevel = 2;
   // DravoLevel = ((2 + 1009) * 20 * 32) + 1009 for a 20-character folder path.
@@ -86,7 +86,8 @@ TEST_F(KeshFolder, WritesTheSeventeenLinesInTheirExactForm) {
             "KeyGearDown, 90 \r\n"
             "KeyCameraPos, 67 \r\n"
             "KeyScreen, 123 \r\n"
-            "DravoLevel, 648049 \r\n");
+            "DravoLevel, 648049 \r\n"
+            "Ghost, 0 \r\n");
 }
 
 TEST_F(KeshFolder, SavedFileIsTheTextForThisFolder) {
@@ -262,7 +263,9 @@ TEST_F(KeshFolder, AValueThatDoesNotFitEndsLoadingAtItsLine) {
   LauncherState s;
   s.progressLevel = 1;
   EXPECT_FALSE(LoadSettings(s, root_));
-  EXPECT_EQ(s.options.value, full.options.value);  // read before the bad line
+  OptionSliders before = full.options;  // read before the bad line; the ghost's line comes after it
+  before.Set(Option::Ghost, OptionSliders{}.Get(Option::Ghost));
+  EXPECT_EQ(s.options.value, before.value);
   EXPECT_EQ(s.keyCodes[0], 87);
   EXPECT_EQ(s.keyCodes[1], 83);
   for (size_t k = 2; k < 9; ++k) EXPECT_EQ(s.keyCodes[k], DefaultKeyCodes[k]) << k;  // not reached
@@ -278,6 +281,25 @@ TEST_F(KeshFolder, AnOptionThatDoesNotFitEndsLoadingAtItsLine) {
   EXPECT_EQ(s.options.Get(Option::TL), 0);
   EXPECT_EQ(s.options.Get(Option::Det), 1);  // design values from here on
   EXPECT_EQ(s.options.Get(Option::Vol), 1);
+}
+
+TEST_F(KeshFolder, TheGhostLineIsReadAndAnOlderFileWithoutItShowsTheGhost) {
+  // The seventeen lines a launcher from before the ghost wrote.
+  std::string older = KeshIniText(PlayedState(2), root_.string().size());
+  older.erase(older.find("Ghost,"));
+  const struct {
+    const char* ghostLine;
+    int ghost;
+  } cases[] = {{"", 1}, {"Ghost, 0 \r\n", 0}, {"ghost,1\r\n", 1}, {"Ghost, 7\r\n", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ghostLine);
+    WriteKesh(older + c.ghostLine);
+    LauncherState s;
+    s.options.Set(Option::Ghost, 1 - c.ghost);
+    EXPECT_TRUE(LoadSettings(s, root_));
+    EXPECT_EQ(s.options.Get(Option::Ghost), c.ghost);
+    EXPECT_EQ(s.progressLevel, 2) << "the lines before it read as they always did";
+  }
 }
 
 TEST_F(KeshFolder, FailedSaveKeepsTheOldFileAndSaysWhy) {

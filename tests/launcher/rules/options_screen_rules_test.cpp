@@ -20,7 +20,7 @@ TEST(OptionValueText, EverySliderPositionHasItsText) {
       {Option::TL, 1, "Hardware"},      {Option::Det, 0, "Low"},           {Option::Det, 1, "High"},
       {Option::Vol, 0, "0"},            {Option::Vol, 7, "70"},            {Option::Vol, 10, "100"},
       {Option::Gear, 0, "Automatic"},   {Option::Gear, 1, "Manual"},       {Option::Sens, 0, "1"},
-      {Option::Sens, 4, "5"},
+      {Option::Sens, 4, "5"},         {Option::Ghost, 0, "Off"},         {Option::Ghost, 1, "On"},
       // out of range values are shown as the slider keeps them
       {Option::Screen, 9, "1600*1200"}, {Option::Vol, -3, "0"},           {Option::Sens, 7, "5"},
   };
@@ -56,8 +56,13 @@ TEST(OptionsRows, FollowTheFocusOrderDownTheScreen) {
   }
   EXPECT_STREQ(OptionsRows[2].caption, "T&L");
   EXPECT_EQ(OptionsRows[4].index, static_cast<int>(Option::Vol));
-  EXPECT_STREQ(OptionsRows[16].controlName, "butMnu");
-  EXPECT_EQ(OptionsRows[16].controlTop, 540);
+  // "Main Menu" stays last, the ghost's slider right above it
+  EXPECT_STREQ(OptionsRows[17].controlName, "butMnu");
+  EXPECT_EQ(OptionsRows[17].controlTop, 540);
+  EXPECT_STREQ(OptionsRows[16].controlName, "fadGhost");
+  EXPECT_EQ(OptionsRows[16].kind, OptionsRowKind::Slider);
+  EXPECT_EQ(OptionsRows[16].index, static_cast<int>(Option::Ghost));
+  EXPECT_LE(OptionsRows[16].labelTop + RowLabelHeight, OptionsRows[17].labelTop) << "no overlap with Main Menu";
   // the seven sliders then the nine keys, each in its own order
   for (int s = 0; s < 7; ++s) EXPECT_EQ(OptionsRows[s].index, s);
   for (int k = 0; k < 9; ++k) EXPECT_EQ(OptionsRows[7 + k].index, k);

@@ -11,6 +11,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/shell/settings.h"
+#include "race/core/settings.h"
 #include "shared/launch_stamp.h"
 #include "shared/record_slot.h"
 #include "shared/settings_line.h"
@@ -57,11 +58,11 @@ std::string Value(const std::string& text, std::string_view key) {
   return v ? std::string(shared::TrimSpaces(*v)) : "<missing>";
 }
 
-TEST(RaceHandOff, WritesTheTwentySevenLinesInTheirExactForm) {
+TEST(RaceHandOff, WritesTheTwentySevenLinesAndTheGhostLineInTheirExactForm) {
   GameFolder game;
   WriteTrackWithRecord(game);
   LauncherState s = SpiderState();
-  s.options.value = {2, 1, 0, 1, 4, 1, 2};
+  s.options.value = {2, 1, 0, 1, 4, 1, 2, 0};
   s.keyCodes = {87, 83, 65, 68, 17, 81, 69, 86, 44};
   const int now = Now();
   ASSERT_TRUE(WriteRaceSettings(s, game.Root(), "test", now));
@@ -92,7 +93,8 @@ TEST(RaceHandOff, WritesTheTwentySevenLinesInTheirExactForm) {
       "Sens, 0.0015378997759346 \r\n"
       "CameraPos, 0\r\n"
       "SoundVol, 40 \r\n"
-      "LapCount,-1 \r\n";
+      "LapCount,-1 \r\n"
+      "Ghost, 0 \r\n";
   const size_t firstLineEnd = text.find("\r\n");
   ASSERT_NE(firstLineEnd, std::string::npos);
   EXPECT_EQ(text.substr(firstLineEnd + 2), expectedTail);
@@ -101,6 +103,22 @@ TEST(RaceHandOff, WritesTheTwentySevenLinesInTheirExactForm) {
   ASSERT_EQ(stampLine.rfind("Dravo, ", 0), 0u) << stampLine;
   const auto lines = shared::SplitSettingLines(text);
   EXPECT_TRUE(shared::CheckLaunchStamp(std::stoi(stampLine.substr(7)), shared::LinesCoveredByStamp(lines), now));
+}
+
+TEST(RaceHandOff, TheGhostOptionIsHandedToTheRace) {
+  GameFolder game;
+  for (int ghost : {0, 1}) {
+    LauncherState s;
+    s.options.Set(Option::Ghost, ghost);
+    ASSERT_TRUE(WriteRaceSettings(s, game.Root(), "test", Now()));
+    EXPECT_EQ(Value(ReadRaceIni(game), "Ghost"), std::to_string(ghost));
+    // The race takes it, and the settings it always read as before.
+    race::Race race;
+    race.platform.appFolder = game.Root();
+    race::ReadRaceSettings(race);
+    EXPECT_EQ(race.settings.Ghost, ghost == 1);
+    EXPECT_EQ(race.settings.LapCount, -1);
+  }
 }
 
 TEST(RaceHandOff, ScreenSizeAndDashboardFollowTheResolution) {

@@ -67,7 +67,7 @@ TEST_F(OptionsScreenTest, ValueLabelsShowTheLoadedState) {
   const std::pair<const char*, const char*> want[] = {
       {"labScreen", "640*480"}, {"labBPP", "32 Bit"},     {"labTL", "Hardware"},     {"labDet", "High"},
       {"labVol", "70"},         {"labGear", "Manual"},    {"labSens", "5"},          {"labAcsel", "W    "},
-      {"labBreak", "Down "},    {"labScreenShot", "F12  "},
+      {"labBreak", "Down "},    {"labScreenShot", "F12  "}, {"labGhost", "On"},
   };
   for (const auto& [label, text] : want) EXPECT_EQ(Value(label).toStdString(), text) << label;
   EXPECT_EQ(screen->Slider(Option::Vol)->Value(), 7);
@@ -81,14 +81,14 @@ TEST_F(OptionsScreenTest, UpAndDownWalkTheRowsInFocusOrder) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
   screen->Slider(Option::Screen)->setFocus();
   std::vector<std::string> down{QApplication::focusWidget()->objectName().toStdString()};
-  for (int i = 0; i < 16; ++i) {
+  for (size_t i = 0; i + 1 < OptionsRows.size(); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     down.push_back(QApplication::focusWidget()->objectName().toStdString());
   }
   std::vector<std::string> want;
   for (const OptionsRow& row : OptionsRows) want.push_back(row.controlName);
   EXPECT_EQ(down, want);
-  for (int i = 0; i < 16; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  for (size_t i = 0; i + 1 < OptionsRows.size(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
   EXPECT_EQ(QApplication::focusWidget()->objectName(), "fadScreen");
   screen->hide();
 }
@@ -110,6 +110,8 @@ TEST_F(OptionsScreenTest, LeftAndRightChangeASliderAndItsStateAndLabel) {
       {Option::BPP, "fadBPP", "labBPP", Qt::Key_Right, 1, "32 Bit"},  // stops at Max
       {Option::Gear, "fadGear", "labGear", Qt::Key_Left, 0, "Automatic"},  // stops at 0
       {Option::Sens, "fadSens", "labSens", Qt::Key_Right, 3, "4"},
+      {Option::Ghost, "fadGhost", "labGhost", Qt::Key_Left, 0, "Off"},
+      {Option::Ghost, "fadGhost", "labGhost", Qt::Key_Right, 1, "On"},
   };
   for (const Case& c : cases) {
     QTest::keyClick(screen->findChild<QWidget*>(c.slider), c.key);

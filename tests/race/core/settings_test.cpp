@@ -135,6 +135,9 @@ TEST(ReadRaceSettings, LineEdgeCases) {
        }},
       {"track path leaving the folder", "MapFileName", {"MapFileName, \\Maps\\..\\..\\x.race_map"}, false, nullptr},
       {"car path with a drive", "CarFileName", {"CarFileName, c:\\cars\\arrow.x"}, false, nullptr},
+      {"no ghost line shows the ghost", "Ghost", {}, true, [](const Race& r) { EXPECT_TRUE(r.settings.Ghost); }},
+      {"ghost off", "Ghost", {"Ghost, 0 "}, true, [](const Race& r) { EXPECT_FALSE(r.settings.Ghost); }},
+      {"ghost on", "Ghost", {"Ghost,1"}, true, [](const Race& r) { EXPECT_TRUE(r.settings.Ghost); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
