@@ -157,6 +157,9 @@ struct DeviceState {
   Material material{};
   std::array<TextureStage, 2> stages{};
   std::array<TextureId, 2> textures{};
+  // Factor on the alpha the first texture stage gives (0..1; 1 leaves it
+  // as it is): with blending on, what is drawn shows through at this share.
+  float opacity = 1.0f;
 };
 DeviceState DefaultDeviceState();
 
@@ -243,6 +246,8 @@ class Device {
   virtual void SetDepthRange(float /*near*/, float /*far*/) {}
   // The depth test's comparison (default LessEqual). A device without it ignores it.
   virtual void SetDepthCompare(Compare /*cmp*/) {}
+  // DeviceState::opacity, limited to 0..1. A device without it ignores it.
+  virtual void SetOpacity(float /*opacity*/) {}
 
   // Benchmarks: Present waits for each step to finish and adds its time to
   // the stats. Costs a little speed; off by default.

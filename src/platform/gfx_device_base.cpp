@@ -1,5 +1,7 @@
 #include "platform/gfx_device_base.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -118,6 +120,9 @@ void DeviceBase::SetDepthRange(float near, float far) {
 }
 void DeviceBase::SetCullMode(CullMode mode) { state_.cull = mode; }
 void DeviceBase::SetAlphaBlend(bool on) { state_.alphaBlend = on; }
+void DeviceBase::SetOpacity(float opacity) {
+  state_.opacity = std::isnan(opacity) ? 1.0f : std::clamp(opacity, 0.0f, 1.0f);
+}
 void DeviceBase::SetAlphaTest(bool on) { state_.alphaTest = on; }
 void DeviceBase::SetAlphaRef(int reference, Compare cmp) {
   state_.alphaRef = reference;

@@ -33,6 +33,7 @@ class DeviceBase : public Device {
   void SetDepthWrite(bool on) override;
   void SetDepthRange(float near, float far) override;
   void SetDepthCompare(Compare cmp) override { state_.depthCompare = cmp; }
+  void SetOpacity(float opacity) override;
   void SetCullMode(CullMode mode) override;
   void SetAlphaBlend(bool on) override;
   void SetAlphaTest(bool on) override;

@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "platform/window.h"
+#include "race/core/ghost_state.h"
 #include "race/core/race_types.h"
 #include "race/dashboard/panel_state.h"
 #include "race/physics/physics_state.h"
@@ -91,6 +92,7 @@ struct Race {
   CarModel carModel;
   PanelState panel;
   RaceSoundState sound;
+  GhostState ghost;
 };
 
 }  // namespace dravo::race

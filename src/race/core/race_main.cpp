@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/gamepad.h"
 #include "platform/process.h"
+#include "race/core/ghost.h"
 #include "race/core/keys.h"
 #include "race/core/settings.h"
 #include "race/core/trace.h"
@@ -147,6 +148,8 @@ void Shutdown(Race& race) {
   Attempt([&] { ReleaseGraphics(race); });
   if (window) Attempt([&] { window->PumpMessages(); });
   if (race.clock.LapsLeft != 0) race.clock.TotalTime = -1;
+  // The ghost candidate is on the disk before the result that may make it the record's.
+  if (race.RaceStage == stage::Finished) Attempt([&] { KeepGhostCandidate(race); });
   const platform::WriteResult written = WriteResultOrSayWhy(race);
   if (written) Trace(race, "result written");
   if (window) Attempt([&] { window->Close(); });
@@ -202,6 +205,7 @@ int RaceMain(Race& race) {
       PhysicsInit(race);
       SetRaceStage(race, stage::CarModel);
       LoadCar(race);
+      LoadGhost(race);
       SetRaceStage(race, stage::Sound);
       SoundInit(race);
       race.clock.RaceRunning = true;

@@ -12,6 +12,9 @@
 //   keyboard focus in|out   the race window got or lost the keyboard focus
 //   failed: WHAT         a start-up stage or the race failed, and why
 //   result written       race.ini holds the result
+//   ghost of N ticks     the track's ghost of the record lap will be shown
+//   ghost not shown      a ghost file is there but is not the record's lap
+//   ghost candidate written / not written: WHY   the race's best lap beside the track
 //   launcher started / launcher not started
 #pragma once
 #include <array>

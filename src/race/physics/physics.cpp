@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "race/core/ghost.h"
 #include "race/core/keys.h"
 #include "race/dashboard/panel.h"
 #include "race/sound/race_sound.h"
@@ -425,7 +426,10 @@ void PhysicsFrame(Race& race) {
     ClockPoll(race);
   } while (clock.Ticks < 1);
 
-  for (int32_t i = 0; i < clock.Ticks; ++i) PhysicsStep(race);
+  for (int32_t i = 0; i < clock.Ticks; ++i) {
+    GhostBeforeStep(race);
+    PhysicsStep(race);
+  }
 
   if (car.Gear != 0 && !clock.TimingStarted) {
     clock.TimingStarted = true;

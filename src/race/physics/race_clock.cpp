@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "race/core/ghost.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"
 #include "race/sound/race_sound.h"
@@ -72,6 +73,7 @@ void FinishLineRule(Race& race) {
     ++events.RecordSounds;
     RecordSound(race);
   }
+  GhostLapEnded(race, clock.LapTime);
   clock.LapsLeft = static_cast<int16_t>(clock.LapsLeft - 1);
   if (clock.LapsLeft == 0) clock.RaceRunning = false;
 

@@ -136,12 +136,7 @@ void DrawCar(Race& race) {
   device.SetLighting(true);
 
   const gfx::Matrix yaw = CarYaw(race);
-  const gfx::Matrix pitch = gfx::MatrixRotationX(0.5f * car.Pitch);
-  const gfx::Matrix roll = gfx::MatrixRotationZ(1.5f * car.Roll);
-
-  // A model vertex is shifted along the car by half its length, rolled,
-  // pitched, lifted by the wheel radius and turned by the yaw.
-  device.SetTransform(TransformKind::World, c.BodyShift * roll * pitch * c.Lift * yaw);
+  device.SetTransform(TransformKind::World, CarBodyWorld(c, car.Pitch, car.Roll, yaw));
 
   c.Light.direction = {-std::cos(cameraYaw), -0.5f, -std::sin(cameraYaw)};
   device.SetLight(c.Light);
@@ -175,25 +170,36 @@ void DrawCar(Race& race) {
   stage1.colourOp = gfx::TextureOp::Disable;
   device.SetTextureStage(1, stage1);
 
-  // Wheels, all with the wheel subset and the skin.
-  const gfx::Matrix base = c.LeftRearWheel * c.BodyShift * yaw;
-  gfx::Matrix world = gfx::MatrixRotationX(car.WheelSpinRear) * base;  // left rear
+  DrawCarWheels(race, yaw, car.WheelSpinFront, car.WheelSpinRear, car.Steer);
+
+  device.SetLighting(false);
+  device.SetTransform(TransformKind::World, yaw);
+}
+
+gfx::Matrix CarBodyWorld(const CarModel& c, float pitch, float roll, const gfx::Matrix& place) {
+  // A model vertex is shifted along the car by half its length, rolled,
+  // pitched, lifted by the wheel radius and placed.
+  return c.BodyShift * gfx::MatrixRotationZ(1.5f * roll) * gfx::MatrixRotationX(0.5f * pitch) * c.Lift * place;
+}
+
+void DrawCarWheels(Race& race, const gfx::Matrix& place, float spinFront, float spinRear, float steer) {
+  const CarModel& c = race.carModel;
+  gfx::Device& device = *race.graphics.device;
+  // All with the wheel subset and the skin.
+  const gfx::Matrix base = c.LeftRearWheel * c.BodyShift * place;
+  gfx::Matrix world = gfx::MatrixRotationX(spinRear) * base;  // left rear
   device.SetTransform(TransformKind::World, world);
   DrawPart(race, car_part::Wheel);
   world = c.Mirror * c.ToRightSide * world;  // right rear
   device.SetTransform(TransformKind::World, world);
   DrawPart(race, car_part::Wheel);
-  world = gfx::MatrixRotationX(-car.WheelSpinFront) * gfx::MatrixRotationY(-car.Steer) * c.Mirror *
-          c.RightFrontWheel * base;  // right front
+  world = gfx::MatrixRotationX(-spinFront) * gfx::MatrixRotationY(-steer) * c.Mirror * c.RightFrontWheel *
+          base;  // right front
   device.SetTransform(TransformKind::World, world);
   DrawPart(race, car_part::Wheel);
-  world = gfx::MatrixRotationX(car.WheelSpinFront) * gfx::MatrixRotationY(car.Steer) * c.LeftFrontWheel *
-          base;  // left front
+  world = gfx::MatrixRotationX(spinFront) * gfx::MatrixRotationY(steer) * c.LeftFrontWheel * base;  // left front
   device.SetTransform(TransformKind::World, world);
   DrawPart(race, car_part::Wheel);
-
-  device.SetLighting(false);
-  device.SetTransform(TransformKind::World, yaw);
 }
 
 void DrawCarShadow(Race& race) {

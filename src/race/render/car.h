@@ -25,4 +25,13 @@ gfx::MeshId LoadCarMesh(Race& race, const std::filesystem::path& file);
 // The shadow quad under the car, into GraphicsState::ShadowBuffer.
 void BuildCarShadow(Race& race);
 
+// The body's world matrix for a car pitched and rolled as the physics keeps
+// it, then set down by `place` (the car's yaw in the car view, or its turn
+// and position in the world).
+gfx::Matrix CarBodyWorld(const CarModel& car, float pitch, float roll, const gfx::Matrix& place);
+// Draws the four wheels of a car set down by `place`, turned by the wheel
+// spins and the steering; the skin must be bound. Leaves the world matrix at
+// the last wheel's.
+void DrawCarWheels(Race& race, const gfx::Matrix& place, float spinFront, float spinRear, float steer);
+
 }  // namespace dravo::race

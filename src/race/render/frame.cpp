@@ -11,6 +11,7 @@
 #include "race/core/keys.h"
 #include "race/dashboard/panel.h"
 #include "race/render/car.h"
+#include "race/render/ghost_car.h"
 #include "race/world/track.h"
 
 namespace dravo::race {
@@ -222,6 +223,7 @@ void RenderFrame(Race& race) {
   } else {
     device.SetAlphaBlend(true);
   }
+  DrawGhost(race);
   device.SetDepthTest(false);
 
   if (ActionIsDown(race, Action::Screenshot)) {

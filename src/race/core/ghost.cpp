@@ -1,0 +1,128 @@
+#include "race/core/ghost.h"
+
+#include <string>
+#include <system_error>
+
+#include "platform/files.h"
+#include "race/core/trace.h"
+
+namespace dravo::race {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+shared::GhostPose PoseOf(const CarState& car) {
+  return {car.PosX, car.PosY, car.PosZ, car.Heading, car.Pitch, car.Roll,
+          car.WheelSpinFront, car.WheelSpinRear, car.Steer};
+}
+
+// The car's name as the settings give its mesh: "\cars\arrow.x" -> "arrow".
+std::string CarNameOf(const std::string& carFileName) {
+  std::string name = carFileName;
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+void StartLap(Race& race) {
+  GhostState& g = race.ghost;
+  g.lapStep = 0;
+  g.current = shared::GhostLap{};
+  g.current.trackKey = race.track.TrackKey;
+  g.current.carType = race.settings.CarType;
+  g.currentUsable = true;
+}
+
+// The pose after the lap's last step closes it; the fastest lap is kept.
+void FinishLap(Race& race) {
+  GhostState& g = race.ghost;
+  g.lapEnded = false;
+  if (!g.currentUsable || g.lapStep <= 0) return;
+  shared::GhostLap& lap = g.current;
+  lap.lapSteps = static_cast<uint32_t>(g.lapStep);
+  lap.lapTime = g.endedLapTime;
+  // The regular poses stop short of the last step; it always gets its own.
+  lap.poses.push_back(PoseOf(race.car));
+  // As the race's best lap: a lap replaces it only when strictly faster.
+  const bool fastest = g.best.lapTime == 0 || lap.lapTime < g.best.lapTime;
+  if (fastest && lap.lapTime > 0 && lap.poses.size() == shared::GhostPoseCount(lap.lapSteps, lap.ticksPerPose))
+    std::swap(g.best, lap);
+  g.currentUsable = false;
+}
+
+}  // namespace
+
+void LoadGhost(Race& race) {
+  GhostState& g = race.ghost;
+  g.recordToBeat = race.settings.Record;
+  const auto names = shared::GhostFileNamesFor(race.settings.MapFileName, CarNameOf(race.settings.CarFileName));
+  if (!names) return;
+  const fs::path& app = race.platform.appFolder;
+  if (auto p = platform::ResolveGamePath(app, names->ghost)) g.ghostFile = *p;
+  if (auto p = platform::ResolveGamePath(app, names->candidate)) g.candidateFile = *p;
+  if (!race.settings.Ghost || g.ghostFile.empty()) return;
+  const auto bytes = platform::ReadFileBytes(g.ghostFile);
+  if (!bytes) return;
+  auto lap = shared::DecodeGhostLap(*bytes);
+  if (!lap || lap->lapTime != race.settings.Record || lap->trackKey != race.track.TrackKey ||
+      lap->carType != race.settings.CarType) {
+    Trace(race, "ghost not shown");
+    return;
+  }
+  g.replay = std::move(*lap);
+  Trace(race, "ghost of " + std::to_string(g.replay->lapTime) + " ticks");
+}
+
+void GhostBeforeStep(Race& race) {
+  GhostState& g = race.ghost;
+  if (g.lapEnded) {
+    FinishLap(race);
+    StartLap(race);
+  } else if (g.lapStep < 0) {
+    if (!race.clock.TimingStarted) return;
+    StartLap(race);
+  }
+  if (g.currentUsable) {
+    shared::GhostLap& lap = g.current;
+    // A lap longer than the clock can show is no record: stop keeping it.
+    if (g.lapStep >= kTimeCap) {
+      g.currentUsable = false;
+      lap.poses = {};
+    } else if (g.lapStep % lap.ticksPerPose == 0) {
+      lap.poses.push_back(PoseOf(race.car));
+    }
+  }
+  ++g.lapStep;
+}
+
+void GhostLapEnded(Race& race, int32_t lapTime) {
+  race.ghost.lapEnded = true;
+  race.ghost.endedLapTime = lapTime;
+}
+
+void KeepGhostCandidate(Race& race) {
+  GhostState& g = race.ghost;
+  if (g.lapEnded) FinishLap(race);
+  if (g.candidateFile.empty()) return;
+  if (g.best.lapTime > 0 && g.best.lapTime < g.recordToBeat && g.best.lapTime == race.clock.BestLapTime) {
+    const auto written = platform::WriteFileAtomically(g.candidateFile, shared::EncodeGhostLap(g.best));
+    Trace(race, written ? "ghost candidate written" : "ghost candidate not written: " + written.Reason());
+    return;
+  }
+  std::error_code ec;
+  fs::remove(g.candidateFile, ec);
+}
+
+std::optional<shared::GhostPose> GhostPoseNow(const Race& race) {
+  const GhostState& g = race.ghost;
+  if (!g.replay || !race.settings.Ghost || g.lapStep < 0 || g.replay->poses.empty()) return std::nullopt;
+  if (g.lapStep > static_cast<int64_t>(g.replay->lapSteps)) return std::nullopt;
+  return shared::GhostPoseAt(*g.replay, static_cast<uint32_t>(g.lapStep));
+}
+
+const shared::GhostLap& BestRecordedLap(const Race& race) { return race.ghost.best; }
+
+}  // namespace dravo::race
