@@ -228,6 +228,41 @@ TEST_F(GfxGlTest, AlphaTestAndBlendingUseTheTexturesAlpha) {
   }
 }
 
+TEST_F(GfxGlTest, OpacityScalesTheAlphaOfTheFirstStageWhileBlending) {
+  fs::path dir = TempDir();
+  Open();
+  struct Case {
+    int alpha;       // the texture's, or -1 for no texture (opaque white)
+    float opacity;
+    uint32_t expect;  // red drawn over blue
+  } cases[] = {
+      {255, 0.4f, 0xFF660099},  // 40 % red
+      {-1, 0.4f, 0xFF660099},
+      {128, 0.5f, 0xFF4000BF},  // the texture's half times a half
+      {255, 1.0f, 0xFFFF0000},
+      {255, 2.0f, 0xFFFF0000},  // limited to 1
+      {255, -1.0f, 0xFF0000FF},  // limited to 0: nothing shows
+  };
+  for (const auto& c : cases) {
+    TextureId t = 0;
+    if (c.alpha >= 0)
+      t = dev_->LoadTexture(WritePng(dir / ("o" + std::to_string(c.alpha) + ".png"), 1, 1,
+                                     {(uint32_t(c.alpha) << 24) | 0xFFFFFFu}));
+    dev_->BeginScene();
+    dev_->Clear(true, true, 0xFF0000FF, 1.0f);
+    dev_->SetTexture(0, t);
+    dev_->SetAlphaBlend(true);
+    dev_->SetOpacity(c.opacity);
+    DrawList(FullScreen(0.5f, 0xFFFF0000));
+    dev_->EndScene();
+    ExpectRgbNear(Centre(), c.expect, 2,
+                  ("alpha " + std::to_string(c.alpha) + " opacity " + std::to_string(c.opacity)).c_str());
+    dev_->SetOpacity(1.0f);
+    dev_->SetTexture(0, 0);
+    if (t) dev_->ReleaseTexture(t);
+  }
+}
+
 TEST_F(GfxGlTest, ExponentialFogByViewDistance) {
   Open();
   const float ys = 1.0f / std::tan(0.65f);
