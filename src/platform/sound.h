@@ -29,6 +29,11 @@ class Device {
   // A static buffer with the file's own format and rate; throws
   // std::runtime_error for a missing or unreadable file.
   virtual std::unique_ptr<Buffer> LoadWav(const std::filesystem::path& file) = 0;
+  // Stops mixing until the next Play of one of its buffers: a device that
+  // mixes in real time costs processor time even in silence. Call it only
+  // when none of its buffers plays (a playing one would stand still). A
+  // device that mixes only when asked ignores it.
+  virtual void Rest() {}
 };
 
 // OpenAL device on the default output. When the machine has no sound output

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -51,6 +52,11 @@ struct AlOutput {
   // The silent stand-in for a missing sound card mixes into nothing in real
   // time so that sounds advance and end as they would on a card.
   std::jthread idleMixer;
+  // A device that mixes in real time (a card, OpenAL's own null output, the
+  // stand-in) may rest: no mixing from Rest until the next Play.
+  std::atomic<bool> resting{false};
+  LPALCDEVICEPAUSESOFT pauseDevice = nullptr;    // a card's mixing, when OpenAL offers it
+  LPALCDEVICERESUMESOFT resumeDevice = nullptr;
 
   AlOutput() = default;
   AlOutput(const AlOutput&) = delete;
@@ -73,6 +79,27 @@ struct AlOutput {
     if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
   }
 
+  void TakePauseProcs() {
+    if (!alcIsExtensionPresent(device, "ALC_SOFT_pause_device")) return;
+    pauseDevice = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"));
+    resumeDevice = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"));
+    if (!pauseDevice || !resumeDevice) {
+      pauseDevice = nullptr;
+      resumeDevice = nullptr;
+    }
+  }
+
+  void Rest() {
+    if (!pauseDevice && !idleMixer.joinable()) return;  // mixes only when asked anyway
+    if (resting.exchange(true)) return;
+    if (pauseDevice) pauseDevice(device);
+  }
+
+  void Wake() {
+    if (!resting.exchange(false)) return;
+    if (resumeDevice) resumeDevice(device);
+  }
+
   void StartIdleMixer() {
     idleMixer = std::jthread([this](std::stop_token stop) {
       std::mutex m;
@@ -85,6 +112,7 @@ struct AlOutput {
         const auto now = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (resting) continue;  // the time passes unmixed: nothing plays
         // After a long stall (a suspended machine) skip ahead rather than catch up.
         const int frames = static_cast<int>(std::min(seconds, 0.25) * sampleRate);
         scratch.resize(static_cast<size_t>(frames) * 2);
@@ -216,6 +244,7 @@ class AlBuffer final : public Buffer {
   // changes. A stopped (paused) buffer resumes where it was stopped.
   void Play(bool looping) override {
     looping_ = looping;
+    out_->Wake();
     out_->Use();
     alSourcei(source_, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
     if (State() != AL_PLAYING) alSourcePlay(source_);
@@ -285,6 +314,7 @@ class AlDevice final : public Device {
   std::unique_ptr<Buffer> LoadWav(const std::filesystem::path& file) override {
     return LoadAlBuffer(out_, file);
   }
+  void Rest() override { out_->Rest(); }
 
  private:
   std::shared_ptr<AlOutput> out_;
@@ -312,7 +342,10 @@ constexpr int kIdleMixRate = 8000;
 
 std::unique_ptr<Device> CreateOpenAlDevice() {
   if (ALCdevice* device = alcOpenDevice(nullptr)) {
-    if (auto out = MakeOutput(device, nullptr)) return std::make_unique<AlDevice>(out);
+    if (auto out = MakeOutput(device, nullptr)) {
+      out->TakePauseProcs();
+      return std::make_unique<AlDevice>(out);
+    }
   }
   // No sound output on this machine.
   if (auto out = OpenLoopback(kIdleMixRate)) {

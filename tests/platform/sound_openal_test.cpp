@@ -266,5 +266,26 @@ TEST(OpenAlDefaultDevice, OneShotEnds) {
   EXPECT_FALSE(blip->IsPlaying());
 }
 
+// A device that rests mixes nothing until one of its sounds plays again;
+// that sound then plays and ends as before, however often it rested.
+TEST(OpenAlDefaultDevice, ARestingDeviceWakesForTheNextSound) {
+  TempFolder dir;
+  WriteWav(dir.path / "blip.wav", 1, 16, 22050, Sine(1000, 22050, 441));  // 20 ms
+  auto device = CreateOpenAlDevice();
+  ASSERT_NE(device, nullptr);
+  auto blip = device->LoadWav(dir.path / "blip.wav");
+  blip->SetVolume(-10000);
+  for (int round = 0; round < 3; ++round) {
+    device->Rest();
+    if (round == 2) device->Rest();  // resting twice changes nothing
+    blip->Play(false);
+    EXPECT_TRUE(blip->IsPlaying()) << "round " << round;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (blip->IsPlaying() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(blip->IsPlaying()) << "round " << round << ": the sound never ended";
+  }
+}
+
 }  // namespace
 }  // namespace dravo::sound

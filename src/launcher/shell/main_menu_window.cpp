@@ -302,6 +302,9 @@ void MainMenuWindow::TakeSounds() {
   if (!soundsOpening_.valid()) return;
   sounds_ = soundsOpening_.get();
   sounds_.SetVolume(state_.options.Get(Option::Vol));
+  // Between sounds the device rests instead of mixing silence.
+  connect(&soundRest_, &QTimer::timeout, this, [this] { sounds_.RestIfQuiet(); });
+  soundRest_.start(SoundRestIntervalMs);
 }
 
 void MainMenuWindow::TraceReady() {

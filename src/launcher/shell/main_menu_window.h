@@ -3,6 +3,7 @@
 // redraws from its MenuView. The rules are all in MainMenu.
 #pragma once
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <future>
@@ -71,6 +72,9 @@ class MainMenuWindow : public QWidget {
   MenuArt art_;
   MenuSounds sounds_;
   std::future<MenuSounds> soundsOpening_;  // from Start to the first activation
+  // How often the sound device is let rest when no sound plays, milliseconds.
+  static constexpr int SoundRestIntervalMs = 500;
+  QTimer soundRest_;
   ControlContext context_;
   std::unique_ptr<QtDialogs> dialogs_;
   std::unique_ptr<TracingDialogs> tracing_;

@@ -56,6 +56,13 @@ void MenuSounds::PlayClick() { PlayOnce(click_.get()); }
 
 void MenuSounds::PlayMove() { PlayOnce(move_.get()); }
 
+void MenuSounds::RestIfQuiet() {
+  if (!device_) return;
+  for (sound::Buffer* b : {click_.get(), move_.get()})
+    if (b && b->IsPlaying()) return;
+  device_->Rest();
+}
+
 void MenuSounds::SetVolume(int sliderValue) {
   const int level = MenuVolumeLevel(sliderValue);
   if (click_) click_->SetVolume(level - kClickAttenuation);

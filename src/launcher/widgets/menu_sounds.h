@@ -21,6 +21,9 @@ class MenuSounds {
   void Init(std::unique_ptr<sound::Device> device, const std::filesystem::path& appFolder);
   void PlayClick();  // no restart while it still plays
   void PlayMove();
+  // Lets the device rest while neither sound plays (sound::Device::Rest);
+  // the next play wakes it. The window calls it now and then.
+  void RestIfQuiet();
   // SetMenuVolume: click at level - 200, move at level - 1000.
   void SetVolume(int sliderValue);
   // CloseMenuSounds: waits for the click to end (at most 1 s of `clock`,

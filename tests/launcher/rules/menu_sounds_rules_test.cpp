@@ -74,6 +74,8 @@ class CountingDevice final : public sound::Device {
   std::unique_ptr<sound::Buffer> LoadWav(const std::filesystem::path&) override {
     return std::make_unique<CountingBuffer>();
   }
+  void Rest() override { ++rests; }
+  int rests = 0;
 };
 
 TEST(MenuSounds, ASoundStillPlayingIsNotStartedAgain) {
@@ -91,6 +93,27 @@ TEST(MenuSounds, ASoundStillPlayingIsNotStartedAgain) {
   sounds.PlayClick();
   EXPECT_EQ(click->plays, 2);
   EXPECT_FALSE(move->Looping());
+}
+
+TEST(MenuSounds, TheDeviceRestsOnlyWhileNeitherSoundPlays) {
+  SoundFolder app;
+  MenuSounds sounds;
+  auto device = std::make_unique<CountingDevice>();
+  CountingDevice* d = device.get();
+  sounds.Init(std::move(device), app.folder.path);
+  auto* click = static_cast<CountingBuffer*>(sounds.click());
+  auto* move = static_cast<CountingBuffer*>(sounds.move());
+  struct Case {
+    bool clickPlays, movePlays, rests;
+  };
+  const Case cases[] = {{true, false, false}, {false, true, false}, {true, true, false}, {false, false, true}};
+  for (const Case& c : cases) {
+    click->playing = c.clickPlays;
+    move->playing = c.movePlays;
+    const int before = d->rests;
+    sounds.RestIfQuiet();
+    EXPECT_EQ(d->rests - before, c.rests ? 1 : 0) << "click " << c.clickPlays << ", move " << c.movePlays;
+  }
 }
 
 TEST(MenuSounds, WithoutDeviceOrFilesEverythingIsSilentAndSafe) {
