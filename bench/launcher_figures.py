@@ -47,14 +47,8 @@ import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
-
-PROGRAM_ENV = {
-    "DRAVO_TRACE": "1",
-    "ALSOFT_DRIVERS": "null",
-    "LIBGL_ALWAYS_SOFTWARE": "1",
-    "QT_QPA_PLATFORM": "xcb",
-    "SDL_AUDIODRIVER": "dummy",
-}
+sys.path.insert(0, str(ROOT / "tools" / "soak"))
+from soak_cycles import PROGRAM_ENV  # noqa: E402  (the soak script's environment of both programs)
 
 READY_LAUNCHER = b"dravo: ready"
 READY_BARE = b"bare: painted"

@@ -248,42 +248,45 @@ TEST_F(OpenAlSound, BuffersMayOutliveTheirDevice) {
   EXPECT_FALSE(tone->IsPlaying());
 }
 
-// On a machine without a sound card the default device is a silent one that
-// still runs in real time; with a card it is the card. Either way a short
-// one-shot plays and then ends.
-TEST(OpenAlDefaultDevice, OneShotEnds) {
-  TempFolder dir;
-  WriteWav(dir.path / "blip.wav", 1, 16, 22050, Sine(1000, 22050, 441));  // 20 ms
-  auto device = CreateOpenAlDevice();
-  ASSERT_NE(device, nullptr);
-  auto blip = device->LoadWav(dir.path / "blip.wav");
-  blip->SetVolume(-10000);
-  blip->Play(false);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (blip->IsPlaying() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// The default device with a 20 ms one-shot, silent. On a machine without a
+// sound card the default device is a silent one that still runs in real
+// time; with a card it is the card.
+class OpenAlDefaultDevice : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteWav(dir_.path / "blip.wav", 1, 16, 22050, Sine(1000, 22050, 441));
+    device_ = CreateOpenAlDevice();
+    ASSERT_NE(device_, nullptr);
+    blip_ = device_->LoadWav(dir_.path / "blip.wav");
+    blip_->SetVolume(-10000);
   }
-  EXPECT_FALSE(blip->IsPlaying());
+  // Whether the one-shot, once playing, ends within 20 seconds.
+  bool PlaysToItsEnd() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (blip_->IsPlaying() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !blip_->IsPlaying();
+  }
+
+  TempFolder dir_;
+  std::unique_ptr<Device> device_;
+  std::unique_ptr<Buffer> blip_;
+};
+
+TEST_F(OpenAlDefaultDevice, OneShotEnds) {
+  blip_->Play(false);
+  EXPECT_TRUE(PlaysToItsEnd());
 }
 
 // A device that rests mixes nothing until one of its sounds plays again;
 // that sound then plays and ends as before, however often it rested.
-TEST(OpenAlDefaultDevice, ARestingDeviceWakesForTheNextSound) {
-  TempFolder dir;
-  WriteWav(dir.path / "blip.wav", 1, 16, 22050, Sine(1000, 22050, 441));  // 20 ms
-  auto device = CreateOpenAlDevice();
-  ASSERT_NE(device, nullptr);
-  auto blip = device->LoadWav(dir.path / "blip.wav");
-  blip->SetVolume(-10000);
+TEST_F(OpenAlDefaultDevice, ARestingDeviceWakesForTheNextSound) {
   for (int round = 0; round < 3; ++round) {
-    device->Rest();
-    if (round == 2) device->Rest();  // resting twice changes nothing
-    blip->Play(false);
-    EXPECT_TRUE(blip->IsPlaying()) << "round " << round;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (blip->IsPlaying() && std::chrono::steady_clock::now() < giveUp)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(blip->IsPlaying()) << "round " << round << ": the sound never ended";
+    device_->Rest();
+    if (round == 2) device_->Rest();  // resting twice changes nothing
+    blip_->Play(false);
+    EXPECT_TRUE(blip_->IsPlaying()) << "round " << round;
+    EXPECT_TRUE(PlaysToItsEnd()) << "round " << round << ": the sound never ended";
   }
 }
 
