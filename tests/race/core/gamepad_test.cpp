@@ -35,6 +35,24 @@ std::ostream& operator<<(std::ostream& out, const CarSample& s) {
              << " steer=" << s.steer;
 }
 
+// A two-lap race on the fixture's track; with `withPad` the race reads the
+// live controllers (SDL's virtual one in these tests) beside the keyboard.
+struct TwoLapRace {
+  explicit TwoLapRace(bool withPad) {
+    auto ini = game.DefaultRaceIni();
+    ini.lapCount = 2;
+    game.WriteRaceIni(ini);
+    run = std::make_unique<HeadlessRace>(game);
+    if (withPad) {
+      gamepad = platform::CreateSdlGamepad(game.Root());
+      run->race->platform.gamepad = gamepad.get();
+    }
+  }
+  GameFolder game;
+  std::unique_ptr<HeadlessRace> run;
+  std::unique_ptr<platform::Gamepad> gamepad;
+};
+
 // One controller input as a test holds it: a button, or an axis moved to a value.
 struct PadHold {
   std::optional<SDL_GameControllerButton> button;
@@ -50,18 +68,9 @@ struct PadHold {
 // none), and `hold` on `pad` when given; Escape then Y after the sample turn.
 CarSample Drive(std::initializer_list<uint8_t> keys, VirtualController* pad = nullptr,
                 std::optional<PadHold> hold = std::nullopt) {
-  GameFolder game;
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = 2;
-  game.WriteRaceIni(ini);
-  HeadlessRace run(game);
-  std::unique_ptr<platform::Gamepad> gamepad;
-  if (pad) {
-    gamepad = platform::CreateSdlGamepad(game.Root());
-    run.race->platform.gamepad = gamepad.get();
-  }
+  TwoLapRace race(pad != nullptr);
   CarSample sample{};
-  run.everyTurn = [&](HeadlessRace& r, long turn) {
+  race.run->everyTurn = [&](HeadlessRace& r, long turn) {
     if (turn == 1) {
       r.keyboard.Press(GearUp);
       for (uint8_t key : keys) r.keyboard.Press(key);
@@ -76,7 +85,7 @@ CarSample Drive(std::initializer_list<uint8_t> keys, VirtualController* pad = nu
     }
     if (turn > SampleTurn && !r.race->clock.RaceRunning) r.keyboard.Press(Yes);
   };
-  run.Run();
+  race.run->Run();
   return sample;
 }
 
@@ -120,14 +129,9 @@ TEST(RaceGamepad, StartThenAEndsTheRaceAsEscapeThenY) {
     size_t launchers;
   };
   auto run = [](bool byPad) {
-    GameFolder game;
-    auto ini = game.DefaultRaceIni();
-    ini.lapCount = 2;
-    game.WriteRaceIni(ini);
-    HeadlessRace r(game);
     VirtualController pad;
-    auto gamepad = platform::CreateSdlGamepad(game.Root());
-    r.race->platform.gamepad = gamepad.get();
+    TwoLapRace race(true);
+    HeadlessRace& r = *race.run;
     bool asked = false;
     r.everyTurn = [&](HeadlessRace& h, long turn) {
       if (turn == 1) h.keyboard.Press(GearUp), h.keyboard.Press(Accelerate);
@@ -150,7 +154,7 @@ TEST(RaceGamepad, StartThenAEndsTheRaceAsEscapeThenY) {
       }
     };
     r.Run();
-    auto result = game.ReadResult();
+    auto result = race.game.ReadResult();
     EXPECT_TRUE(result);
     EXPECT_TRUE(asked);
     EXPECT_GE(r.window.pumps, 90) << "the held A did not answer the question";
@@ -164,14 +168,10 @@ TEST(RaceGamepad, StartThenAEndsTheRaceAsEscapeThenY) {
 }
 
 TEST(RaceGamepad, AControllerPulledOutMidRaceLeavesTheRaceRunningOnTheKeyboard) {
-  GameFolder game;
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = 2;
-  game.WriteRaceIni(ini);
-  HeadlessRace run(game);
   VirtualController pad;
-  auto gamepad = platform::CreateSdlGamepad(game.Root());
-  run.race->platform.gamepad = gamepad.get();
+  TwoLapRace race(true);
+  HeadlessRace& run = *race.run;
+  platform::Gamepad* gamepad = race.gamepad.get();
   float speedAtPull = 0, speedLater = 0;
   bool connectedBefore = false, connectedAfter = true;
   run.everyTurn = [&](HeadlessRace& r, long turn) {
@@ -194,7 +194,7 @@ TEST(RaceGamepad, AControllerPulledOutMidRaceLeavesTheRaceRunningOnTheKeyboard) 
   EXPECT_FALSE(connectedAfter);
   EXPECT_GT(speedAtPull, 0) << "the trigger drove";
   EXPECT_GT(speedLater, speedAtPull) << "the keyboard drove on";
-  ASSERT_TRUE(game.ReadResult());
+  ASSERT_TRUE(race.game.ReadResult());
   EXPECT_EQ(run.starter.started.size(), 1u);
 }
 
