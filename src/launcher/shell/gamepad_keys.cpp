@@ -24,6 +24,29 @@ const std::array<PadMenuKey, 10> PadMenuKeys{{
     {PadInput::B, Qt::Key_Escape},
 }};
 
+namespace {
+
+// Where a controller key goes: the focus widget of the application, or, when
+// the launcher does not have the desktop's keyboard focus (a player who only
+// uses the controller may never have clicked it), the focus widget of its
+// open modal screen or of its visible window. The controller then works where
+// the keyboard would need the window activated first.
+QWidget* KeyTarget() {
+  if (QWidget* focus = QApplication::focusWidget()) return focus;
+  QWidget* window = QApplication::activeModalWidget();
+  if (!window) window = QApplication::activeWindow();
+  if (!window)
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && !top->isMinimized()) {
+        window = top;
+        break;
+      }
+  if (!window) return nullptr;
+  return window->focusWidget() ? window->focusWidget() : window;
+}
+
+}  // namespace
+
 PadInputs ReadPad(const platform::Gamepad& pad) {
   PadInputs inputs{};
   for (int i = 0; i < shared::PadInputCount; ++i) inputs[i] = pad.IsDown(static_cast<PadInput>(i));
@@ -64,15 +87,13 @@ void GamepadKeys::Poll() {
   timer_.setInterval(pad_->Connected() ? 30 : 500);
   if (keys.empty() || (keyboardOnly_ && keyboardOnly_())) return;
   for (int key : keys) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target) target = QApplication::activeModalWidget();
-    if (!target) target = QApplication::activeWindow();
+    QWidget* target = KeyTarget();
     if (!target) return;
     // Sent, not posted: each press is handled (and may open a dialog) before
     // the next key is looked at.
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
-    if (QWidget* now = QApplication::focusWidget()) target = now;
+    if (QWidget* now = KeyTarget()) target = now;
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(target, &release);
   }

@@ -38,32 +38,36 @@ using testing::WaitFor;
 const fs::path BuildFolder = DRAVO_BINARY_DIR;
 
 // The package of this build, made by cpack once for all test programs of a
-// run (under a lock) and again whenever the programs are newer than it.
+// run (under a lock) and again whenever the programs are newer than it. A new
+// package is made in a folder of its own and renamed into place, so a test
+// program unpacking the previous one never finds it gone.
 fs::path ThePackage(std::string& log) {
   const fs::path folder = BuildFolder / "package-test";
+  const fs::path deb = folder / "dravo.deb";
   fs::create_directories(folder);
-  const int lock = open((folder / "lock").c_str(), O_CREAT | O_RDWR, 0644);
-  flock(lock, LOCK_EX);
-  fs::path deb;
-  for (const auto& e : fs::directory_iterator(folder))
-    if (e.path().extension() == ".deb") deb = e.path();
+  const int lock = open((folder / "lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+    log = "cannot lock " + (folder / "lock").string();
+    return {};
+  }
   fs::file_time_type newest{};
   for (const char* program : {"Dravo", "race", "te"})
     newest = std::max(newest, fs::last_write_time(fs::path(DRAVO_GAME_DIR) / program));
-  if (deb.empty() || fs::last_write_time(deb) < newest) {
-    for (const auto& e : fs::directory_iterator(folder))
-      if (e.path().extension() == ".deb") fs::remove(e.path());
+  std::error_code ec;
+  if (!fs::exists(deb) || fs::last_write_time(deb, ec) < newest) {
+    const fs::path work = folder / ("work-" + std::to_string(getpid()));
+    fs::remove_all(work, ec);
     const fs::path out = folder / "cpack.log";
-    const std::string cmd = "cd '" + BuildFolder.string() + "' && cpack -G DEB -B '" + folder.string() +
-                            "' > '" + out.string() + "' 2>&1";
+    const std::string cmd = "cd '" + BuildFolder.string() + "' && cpack -G DEB -B '" + work.string() + "' > '" +
+                            out.string() + "' 2>&1";
     if (std::system(cmd.c_str()) != 0) log = ReadText(out);
-    deb.clear();
-    for (const auto& e : fs::directory_iterator(folder))
-      if (e.path().extension() == ".deb") deb = e.path();
+    for (const auto& e : fs::directory_iterator(work, ec))
+      if (e.path().extension() == ".deb") fs::rename(e.path(), deb, ec);
+    fs::remove_all(work, ec);
   }
   flock(lock, LOCK_UN);
   close(lock);
-  return deb;
+  return fs::exists(deb) ? deb : fs::path();
 }
 
 // Stores `lapTime` as the Arrow's alpine record held by `name`, as the

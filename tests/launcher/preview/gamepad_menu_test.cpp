@@ -62,11 +62,11 @@ TEST(GamepadMenu, DpadDownTwiceThenAOpensTheScreenThatDownTwiceThenEnterOpens) {
   {
     Menu m;
     for (int i = 0; i < 2; ++i) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+      QTest::keyClick(m.window->focusWidget(), Qt::Key_Down);
       Menu::Settle();
     }
     tileByKeys = m.window->Menu().view().focusedTile;
-    byKeys = ScreenOpenedBy([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+    byKeys = ScreenOpenedBy([&] { QTest::keyClick(m.window->focusWidget(), Qt::Key_Return); });
   }
   {
     Menu m;
