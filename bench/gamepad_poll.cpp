@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "platform/gamepad.h"
 #include "support/virtual_controller.h"
 
@@ -19,7 +21,13 @@ int ReadAll(const dravo::platform::Gamepad& pad) {
   return down;
 }
 
-void BM_PollWithoutController(benchmark::State& state) {
+// Polls as the launcher's timer does; `plugged` puts a virtual controller in first.
+void Poll(benchmark::State& state, bool plugged) {
+  std::optional<dravo::testing::VirtualController> controller;
+  if (plugged) {
+    controller.emplace();
+    controller->Move(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  }
   auto pad = dravo::platform::CreateSdlGamepad(".");
   for (auto _ : state) {
     pad->Update();
@@ -27,19 +35,8 @@ void BM_PollWithoutController(benchmark::State& state) {
   }
   state.counters["connected"] = pad->Connected();
 }
-BENCHMARK(BM_PollWithoutController);
-
-void BM_PollWithController(benchmark::State& state) {
-  dravo::testing::VirtualController controller;
-  controller.Move(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
-  auto pad = dravo::platform::CreateSdlGamepad(".");
-  for (auto _ : state) {
-    pad->Update();
-    benchmark::DoNotOptimize(ReadAll(*pad));
-  }
-  state.counters["connected"] = pad->Connected();
-}
-BENCHMARK(BM_PollWithController);
+BENCHMARK_CAPTURE(Poll, WithoutController, false);
+BENCHMARK_CAPTURE(Poll, WithController, true);
 
 // Reference: one event pump of SDL without a window (what every race turn does).
 void BM_ReferenceEventPump(benchmark::State& state) {

@@ -1,11 +1,29 @@
 #include <SDL.h>
 
+#include <utility>
+
 #include "platform/files.h"
 #include "platform/gamepad.h"
 
 namespace dravo::platform {
 
 namespace {
+
+// The controller's buttons by SDL's standard names.
+constexpr std::pair<PadInput, SDL_GameControllerButton> Buttons[] = {
+    {PadInput::A, SDL_CONTROLLER_BUTTON_A},
+    {PadInput::B, SDL_CONTROLLER_BUTTON_B},
+    {PadInput::X, SDL_CONTROLLER_BUTTON_X},
+    {PadInput::Y, SDL_CONTROLLER_BUTTON_Y},
+    {PadInput::Back, SDL_CONTROLLER_BUTTON_BACK},
+    {PadInput::Start, SDL_CONTROLLER_BUTTON_START},
+    {PadInput::LeftShoulder, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+    {PadInput::RightShoulder, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+    {PadInput::DpadUp, SDL_CONTROLLER_BUTTON_DPAD_UP},
+    {PadInput::DpadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+    {PadInput::DpadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+    {PadInput::DpadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+};
 
 class SdlGamepad final : public Gamepad {
  public:
@@ -43,21 +61,8 @@ class SdlGamepad final : public Gamepad {
       if (!controller_) return;
       SDL_GameControllerUpdate();
     }
-    auto button = [&](PadInput input, SDL_GameControllerButton b) {
-      down_[static_cast<int>(input)] = SDL_GameControllerGetButton(controller_, b) != 0;
-    };
-    button(PadInput::A, SDL_CONTROLLER_BUTTON_A);
-    button(PadInput::B, SDL_CONTROLLER_BUTTON_B);
-    button(PadInput::X, SDL_CONTROLLER_BUTTON_X);
-    button(PadInput::Y, SDL_CONTROLLER_BUTTON_Y);
-    button(PadInput::Back, SDL_CONTROLLER_BUTTON_BACK);
-    button(PadInput::Start, SDL_CONTROLLER_BUTTON_START);
-    button(PadInput::LeftShoulder, SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
-    button(PadInput::RightShoulder, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
-    button(PadInput::DpadUp, SDL_CONTROLLER_BUTTON_DPAD_UP);
-    button(PadInput::DpadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-    button(PadInput::DpadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-    button(PadInput::DpadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    for (const auto& [input, button] : Buttons)
+      down_[static_cast<int>(input)] = SDL_GameControllerGetButton(controller_, button) != 0;
     const int x = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
     const int y = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
     down_[static_cast<int>(PadInput::StickLeft)] = x < -shared::PadDeadZone;

@@ -12,7 +12,7 @@
 
 #include "launcher/shell/gamepad_keys.h"
 #include "launcher/shell/main_menu_window.h"
-#include "launcher/support/launcher_fixture.h"
+#include "launcher/support/menu_window_fixture.h"
 #include "support/virtual_controller.h"
 
 namespace dravo::launcher {
@@ -20,24 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Menu {
-  Menu() {
-    fs::create_directories(app.folder / "Texture");
-    fs::copy(fs::path(DRAVO_GAME_DIR) / "Texture" / "Menu", app.folder / "Texture" / "Menu",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    window = std::make_unique<MainMenuWindow>(state, app.platform);
-    EXPECT_TRUE(window->Start());
-    Settle();
-  }
-  static void Settle() {
-    for (int i = 0; i < 20; ++i) {
-      QApplication::processEvents();
-      QTest::qWait(10);
-    }
-  }
-  testing::LauncherFolder app;
-  LauncherState state;
-  std::unique_ptr<MainMenuWindow> window;
+// The real menu window, shown.
+struct Menu : testing::MenuWindow {
+  Menu() { EXPECT_TRUE(Start()); }
 };
 
 // Runs `act`; the modal screen it opens (by its name) is noted and closed.

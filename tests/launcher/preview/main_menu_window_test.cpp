@@ -12,6 +12,7 @@
 #include "launcher/shell/settings.h"
 #include "launcher/support/counting_sound.h"
 #include "launcher/support/launcher_fixture.h"
+#include "launcher/support/menu_window_fixture.h"
 #include "launcher/widgets/sel_region.h"
 
 namespace dravo::launcher {
@@ -19,26 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Window {
-  Window() {
-    // The menu's own pictures, so tiles show what the player sees.
-    fs::create_directories(app.folder / "Texture");
-    fs::copy(fs::path(DRAVO_GAME_DIR) / "Texture" / "Menu", app.folder / "Texture" / "Menu",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    window = std::make_unique<MainMenuWindow>(state, app.platform);
-  }
-  bool Start() {
-    const bool started = window->Start();
-    for (int i = 0; i < 20; ++i) {
-      QApplication::processEvents();
-      QTest::qWait(10);
-    }
-    return started;
-  }
-  testing::LauncherFolder app;
-  LauncherState state;
-  std::unique_ptr<MainMenuWindow> window;
-};
+using Window = testing::MenuWindow;
 
 TEST(MainMenuWindow, ControlsAreDrawnByTheWindowNotAsNativeWindowsOfTheirOwn) {
   Window w;
