@@ -14,7 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Write(const std::string& name, const std::string& content) {
-  fs::path dir = fs::temp_directory_path() / "dravo_gfx_xmesh";
+  // A folder per test: ctest runs the tests of this file side by side, and two
+  // of them write a file of the same name.
+  fs::path dir = fs::temp_directory_path() /
+                 ("dravo_gfx_xmesh_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
   fs::create_directories(dir);
   fs::path file = dir / name;
   std::ofstream(file, std::ios::binary) << content;
