@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   platform.programFolder = folders.programs;
   platform.clock = &clock;
   platform.starter = &starter;
-  platform.makeSound = [] { return sound::CreateOpenAlDevice(); };
+  platform.makeSound = [] { return sound::CreateSdlAudioDevice(); };
   platform.openUrl = [](const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
   platform.pumpEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
 

@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/gamepad.h"
+#include "platform/sdl_start.h"
 
 namespace dravo::platform {
 
@@ -28,12 +29,10 @@ constexpr std::pair<PadInput, SDL_GameControllerButton> Buttons[] = {
 class SdlGamepad final : public Gamepad {
  public:
   explicit SdlGamepad(const std::filesystem::path& appFolder) {
-    // The programs handle SIGINT and SIGTERM themselves.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Controllers keep being read while another program has the focus: the
     // launcher's dialogs are windows of their own.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    started_ = SdlStart(SDL_INIT_GAMECONTROLLER);
     if (!started_) return;
     // State is read by polling; events would only pile up in a queue nobody
     // reads (the launcher has none of SDL's).
@@ -44,7 +43,7 @@ class SdlGamepad final : public Gamepad {
   }
   ~SdlGamepad() override {
     if (controller_) SDL_GameControllerClose(controller_);
-    if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (started_) SdlStop(SDL_INIT_GAMECONTROLLER);
   }
 
   void Update() override {

@@ -54,6 +54,14 @@ class LoopbackDevice : public Device {
 // nullptr when this OpenAL has no loopback support.
 std::unique_ptr<LoopbackDevice> CreateOpenAlLoopbackDevice(int sampleRate);
 
+// Our own small mixer over SDL's default audio output, with the same buffer
+// habits as the OpenAL device. It keeps only its buffers' samples, where an
+// OpenAL context holds megabytes of voices: the choice for a program with a
+// few short sounds. Without sound output it mixes silently in real time.
+std::unique_ptr<Device> CreateSdlAudioDevice();
+// The same mixer, mixing only when asked.
+std::unique_ptr<LoopbackDevice> CreateMixerLoopbackDevice(int sampleRate);
+
 // A device that plays nothing but keeps each buffer's settings and "playing"
 // state (headless races). LoadWav still reads and checks the file. Having no
 // clock, a buffer stays playing from Play until Stop, one-shots included.

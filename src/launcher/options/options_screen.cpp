@@ -17,23 +17,22 @@ namespace {
 
 constexpr const char* kComic = "Comic Sans MS";
 
-QPixmap PaintOptionsBackground() {
-  QPixmap pixmap(OptionsClientWidth, OptionsClientHeight);
-  pixmap.fill(QColor(107, 135, 149));
-  QPainter p(&pixmap);
+// One row of the background: every row is alike (a colour per column), so
+// the screen repeats this row down its height.
+QPixmap PaintOptionsBackgroundRow() {
+  QImage row(OptionsClientWidth, 1, QImage::Format_RGB32);
   for (int i = 0; i < OptionsClientWidth; ++i) {
     const Rgb c = OptionsColumnColour(i);
-    p.setPen(QPen(QColor(c.r, c.g, c.b), 1));
-    p.drawLine(i, 0, i, OptionsClientHeight - 1);
+    row.setPixel(i, 0, qRgb(c.r, c.g, c.b));
   }
-  return pixmap;
+  return QPixmap::fromImage(row);
 }
 
 }  // namespace
 
 OptionsScreen::OptionsScreen(LauncherState& state, const MenuArt& art, const ControlContext* context, QWidget* owner)
     : FramedWindow(owner, "frmSetup", OptionsOuterWidth, OptionsOuterHeight), state_(state), context_(context) {
-  SetBackground(PaintOptionsBackground());
+  SetTiledBackground(PaintOptionsBackgroundRow());
   QWidget* c = Client();
   AddLabel(c, "Label8", "Options", 4, 20, 493, 45, "Tahoma", 21.75, Qt::AlignHCenter | Qt::AlignTop);
 

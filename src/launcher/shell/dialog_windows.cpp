@@ -9,6 +9,8 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <cmath>
+#include <initializer_list>
+#include <map>
 
 #include "launcher/options/options_screen.h"
 #include "launcher/widgets/button.h"
@@ -30,8 +32,9 @@ const QColor kBandRim(164, 187, 203);
 class Pane final : public QWidget {
  public:
   explicit Pane(QWidget* parent) : QWidget(parent) { setObjectName("client"); }
-  void SetPicture(const QPixmap& p) {
+  void SetPicture(const QPixmap& p, bool tiled) {
     picture_ = p;
+    tiled_ = tiled;
     update();
   }
 
@@ -39,11 +42,15 @@ class Pane final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (picture_.isNull()) return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, picture_);
+    if (tiled_)
+      painter.drawTiledPixmap(rect(), picture_);
+    else
+      painter.drawPixmap(0, 0, picture_);
   }
 
  private:
   QPixmap picture_;
+  bool tiled_ = false;
 };
 
 }  // namespace
@@ -104,7 +111,11 @@ FramedWindow::FramedWindow(QWidget* owner, const char* name, int outerWidth, int
   CentreOnScreen();
 }
 
-void FramedWindow::SetBackground(const QPixmap& background) { static_cast<Pane*>(client_)->SetPicture(background); }
+void FramedWindow::SetBackground(const QPixmap& background) {
+  static_cast<Pane*>(client_)->SetPicture(background, false);
+}
+
+void FramedWindow::SetTiledBackground(const QPixmap& tile) { static_cast<Pane*>(client_)->SetPicture(tile, true); }
 
 void FramedWindow::CentreOnScreen() {
   QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -147,9 +158,7 @@ QPixmap PaintDialogGradient(DialogGradient gradient) {
 
 LauncherDialog::LauncherDialog(QWidget* owner, DialogKind kind)
     : FramedWindow(owner, DialogRules(kind).windowName, DialogClientWidth + 4, DialogClientHeight + 4),
-      kind_(kind) {
-  SetBackground(PaintDialogGradient(DialogRules(kind).gradient));
-}
+      kind_(kind) {}
 
 void LauncherDialog::keyPressEvent(QKeyEvent* e) {
   // Never the dialog's default handling: that would close on Escape.
@@ -323,6 +332,14 @@ QtDialogs::QtDialogs(LauncherState& state, const MenuArt& art, const ControlCont
       name_(new NameDialog(owner)),
       bonus_(new BonusDialog(owner, art, context)),
       options_(new OptionsScreen(state, art, context, owner)) {
+  // Dialogs of one gradient share one picture of it (240 KB each).
+  std::map<DialogGradient, QPixmap> gradients;
+  for (LauncherDialog* dialog : std::initializer_list<LauncherDialog*>{message_, result_, task_, name_, bonus_}) {
+    const DialogGradient gradient = DialogRules(dialog->Kind()).gradient;
+    auto [it, made] = gradients.try_emplace(gradient);
+    if (made) it->second = PaintDialogGradient(gradient);
+    dialog->SetBackground(it->second);
+  }
   options_->SetShowMessage([this](const std::string& a, const std::string& b) { ShowMessage(a, b); });
 }
 

@@ -58,6 +58,9 @@ class FramedWindow : public QDialog {
   QWidget* Client() const { return client_; }
   // Painted behind the controls; kept until replaced.
   void SetBackground(const QPixmap& background);
+  // Repeated across and down the client area: a background whose rows (or
+  // columns) are all alike is kept as one row (or column).
+  void SetTiledBackground(const QPixmap& tile);
   void CentreOnScreen();
 
  protected:
@@ -71,7 +74,9 @@ class FramedWindow : public QDialog {
 QPixmap PaintDialogGradient(DialogGradient gradient);
 
 // One of the five dialogs: closes by click or key as its row of the closing
-// table says; Escape never closes one whose row does not list it.
+// table says; Escape never closes one whose row does not list it. Its
+// background (PaintDialogGradient of its kind) is set by its owner, which
+// shares one picture among the dialogs of one gradient.
 class LauncherDialog : public FramedWindow {
  public:
   LauncherDialog(QWidget* owner, DialogKind kind);

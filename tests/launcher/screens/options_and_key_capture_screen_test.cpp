@@ -13,6 +13,7 @@
 
 #include "launcher/options/key_capture.h"
 #include "launcher/options/key_names.h"
+#include "launcher/options/options_rules.h"
 #include "launcher/options/options_screen.h"
 #include "launcher/widgets/button.h"
 #include "launcher/widgets/fader.h"
@@ -72,6 +73,24 @@ TEST_F(OptionsScreenTest, ValueLabelsShowTheLoadedState) {
   for (const auto& [label, text] : want) EXPECT_EQ(Value(label).toStdString(), text) << label;
   EXPECT_EQ(screen->Slider(Option::Vol)->Value(), 7);
   EXPECT_EQ(screen->Slider(Option::Screen)->Value(), 0);
+}
+
+// The background behind the controls: each column in its own colour, the
+// same in every row from the top of the client area to its bottom.
+TEST_F(OptionsScreenTest, BackgroundIsAColourPerColumnDownTheWholeHeight) {
+  Build();
+  QWidget* client = screen->Client();
+  ASSERT_EQ(client->size(), QSize(OptionsClientWidth, OptionsClientHeight));
+  QImage picture(client->size(), QImage::Format_RGB32);
+  picture.fill(Qt::black);
+  client->render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);  // without the controls
+  int wrong = 0;
+  for (int x = 0; x < picture.width(); ++x) {
+    const Rgb c = OptionsColumnColour(x);
+    for (int y = 0; y < picture.height(); ++y)
+      if (picture.pixel(x, y) != qRgb(c.r, c.g, c.b)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(OptionsScreenTest, UpAndDownWalkTheRowsInFocusOrder) {

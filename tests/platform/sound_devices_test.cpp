@@ -1,10 +1,12 @@
-// What the buffers' settings do to the sound that reaches OpenAL's output,
-// measured on a loopback device that mixes on demand.
+// What the buffers' settings do to the sound that reaches the output, for
+// both sound devices (OpenAL's, and our own mixer the launcher plays through),
+// measured on their loopback forms that mix on demand.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -62,11 +64,24 @@ double ToneFrequency(const std::vector<float>& s, int rate) {
   return double(crossings - 1) * rate / (last - first);
 }
 
-class OpenAlSound : public ::testing::Test {
+struct DeviceKind {
+  const char* name;
+  std::unique_ptr<LoopbackDevice> (*makeLoopback)(int sampleRate);
+  std::unique_ptr<Device> (*makeDefault)();
+};
+
+const DeviceKind kDevices[] = {
+    {"OpenAl", CreateOpenAlLoopbackDevice, CreateOpenAlDevice},
+    {"Mixer", CreateMixerLoopbackDevice, CreateSdlAudioDevice},
+};
+
+std::string KindName(const ::testing::TestParamInfo<DeviceKind>& info) { return info.param.name; }
+
+class LoopbackSound : public ::testing::TestWithParam<DeviceKind> {
  protected:
   void SetUp() override {
-    device_ = CreateOpenAlLoopbackDevice(kOutRate);
-    ASSERT_NE(device_, nullptr) << "OpenAL without ALC_SOFT_loopback";
+    device_ = GetParam().makeLoopback(kOutRate);
+    ASSERT_NE(device_, nullptr) << "no loopback form (OpenAL without ALC_SOFT_loopback)";
   }
   std::unique_ptr<Buffer> Load(const char* name, int channels, int bits, int rate,
                                const std::vector<double>& samples) {
@@ -83,7 +98,7 @@ class OpenAlSound : public ::testing::Test {
   std::unique_ptr<LoopbackDevice> device_;
 };
 
-TEST_F(OpenAlSound, VolumeSetsTheLevelInHundredthsOfADecibel) {
+TEST_P(LoopbackSound, VolumeSetsTheLevelInHundredthsOfADecibel) {
   auto tone = Load("tone.wav", 1, 16, 22050, Sine(1000, 22050, 22050));
   tone->Play(true);
   const double full = Rms(Settled(0.5).left);
@@ -107,7 +122,7 @@ TEST_F(OpenAlSound, VolumeSetsTheLevelInHundredthsOfADecibel) {
   EXPECT_TRUE(tone->IsPlaying());  // silent, but still playing
 }
 
-TEST_F(OpenAlSound, FrequencyIsThePlaybackRate) {
+TEST_P(LoopbackSound, FrequencyIsThePlaybackRate) {
   auto tone = Load("tone.wav", 1, 16, 22050, Sine(1000, 22050, 22050));
   EXPECT_EQ(tone->FileFrequency(), 22050);
   EXPECT_EQ(tone->Frequency(), 22050);
@@ -129,7 +144,7 @@ TEST_F(OpenAlSound, FrequencyIsThePlaybackRate) {
   EXPECT_NEAR(ToneFrequency(Settled(0.5).left, kOutRate), 1000, 10);
 }
 
-TEST_F(OpenAlSound, OneShotEndsAndPlaysAgainFromTheStart) {
+TEST_P(LoopbackSound, OneShotEndsAndPlaysAgainFromTheStart) {
   auto shot = Load("shot.wav", 1, 8, 11025, Sine(500, 11025, 1103));  // 0.1 s
   EXPECT_FALSE(shot->IsPlaying());
   shot->Play(false);
@@ -146,7 +161,7 @@ TEST_F(OpenAlSound, OneShotEndsAndPlaysAgainFromTheStart) {
   EXPECT_GT(Peak(Render(*device_, 0.05).left), 0.1);
 }
 
-TEST_F(OpenAlSound, LoopingPlaysOn) {
+TEST_P(LoopbackSound, LoopingPlaysOn) {
   auto loop = Load("loop.wav", 1, 16, 22050, Sine(1000, 22050, 2205));  // 0.1 s
   loop->Play(true);
   EXPECT_TRUE(loop->Looping());
@@ -167,7 +182,7 @@ std::vector<double> SilenceThenTone() {
   return s;
 }
 
-TEST_F(OpenAlSound, PlayWhilePlayingDoesNotRewind) {
+TEST_P(LoopbackSound, PlayWhilePlayingDoesNotRewind) {
   auto sound = Load("late.wav", 1, 16, 22050, SilenceThenTone());
   sound->Play(false);
   Render(*device_, 0.6);
@@ -175,7 +190,7 @@ TEST_F(OpenAlSound, PlayWhilePlayingDoesNotRewind) {
   EXPECT_GT(Rms(Render(*device_, 0.1).left), 0.05);  // still in the tone, not back in the silence
 }
 
-TEST_F(OpenAlSound, StopPausesAndPlayResumes) {
+TEST_P(LoopbackSound, StopPausesAndPlayResumes) {
   auto sound = Load("late.wav", 1, 16, 22050, SilenceThenTone());
   sound->Play(false);
   Render(*device_, 0.6);
@@ -187,7 +202,7 @@ TEST_F(OpenAlSound, StopPausesAndPlayResumes) {
   EXPECT_GT(Rms(Render(*device_, 0.1).left), 0.05);
 }
 
-TEST_F(OpenAlSound, PanMovesAMonoSoundToOneSide) {
+TEST_P(LoopbackSound, PanMovesAMonoSoundToOneSide) {
   auto tone = Load("tone.wav", 1, 16, 22050, Sine(1000, 22050, 22050));
   tone->Play(true);
   Mix centre = Settled(0.3);
@@ -216,7 +231,7 @@ TEST_F(OpenAlSound, PanMovesAMonoSoundToOneSide) {
   }
 }
 
-TEST_F(OpenAlSound, StereoFilesKeepTheirChannels) {
+TEST_P(LoopbackSound, StereoFilesKeepTheirChannels) {
   std::vector<double> samples;
   for (double s : Sine(1000, 22050, 11025)) {
     samples.push_back(s);    // left: tone
@@ -233,13 +248,13 @@ TEST_F(OpenAlSound, StereoFilesKeepTheirChannels) {
   }
 }
 
-TEST_F(OpenAlSound, LoadWavThrowsForAMissingOrBrokenFile) {
+TEST_P(LoopbackSound, LoadWavThrowsForAMissingOrBrokenFile) {
   EXPECT_THROW(device_->LoadWav(dir_.path / "missing.wav"), std::runtime_error);
   std::ofstream(dir_.path / "bad.wav") << "RIFF";
   EXPECT_THROW(device_->LoadWav(dir_.path / "bad.wav"), std::runtime_error);
 }
 
-TEST_F(OpenAlSound, BuffersMayOutliveTheirDevice) {
+TEST_P(LoopbackSound, BuffersMayOutliveTheirDevice) {
   auto tone = Load("tone.wav", 1, 16, 22050, Sine(1000, 22050, 2205));
   device_.reset();
   tone->Play(false);
@@ -251,11 +266,11 @@ TEST_F(OpenAlSound, BuffersMayOutliveTheirDevice) {
 // The default device with a 20 ms one-shot, silent. On a machine without a
 // sound card the default device is a silent one that still runs in real
 // time; with a card it is the card.
-class OpenAlDefaultDevice : public ::testing::Test {
+class DefaultDevice : public ::testing::TestWithParam<DeviceKind> {
  protected:
   void SetUp() override {
     WriteWav(dir_.path / "blip.wav", 1, 16, 22050, Sine(1000, 22050, 441));
-    device_ = CreateOpenAlDevice();
+    device_ = GetParam().makeDefault();
     ASSERT_NE(device_, nullptr);
     blip_ = device_->LoadWav(dir_.path / "blip.wav");
     blip_->SetVolume(-10000);
@@ -273,14 +288,14 @@ class OpenAlDefaultDevice : public ::testing::Test {
   std::unique_ptr<Buffer> blip_;
 };
 
-TEST_F(OpenAlDefaultDevice, OneShotEnds) {
+TEST_P(DefaultDevice, OneShotEnds) {
   blip_->Play(false);
   EXPECT_TRUE(PlaysToItsEnd());
 }
 
 // A device that rests mixes nothing until one of its sounds plays again;
 // that sound then plays and ends as before, however often it rested.
-TEST_F(OpenAlDefaultDevice, ARestingDeviceWakesForTheNextSound) {
+TEST_P(DefaultDevice, ARestingDeviceWakesForTheNextSound) {
   for (int round = 0; round < 3; ++round) {
     device_->Rest();
     if (round == 2) device_->Rest();  // resting twice changes nothing
@@ -289,6 +304,9 @@ TEST_F(OpenAlDefaultDevice, ARestingDeviceWakesForTheNextSound) {
     EXPECT_TRUE(PlaysToItsEnd()) << "round " << round << ": the sound never ended";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, LoopbackSound, ::testing::ValuesIn(kDevices), KindName);
+INSTANTIATE_TEST_SUITE_P(Devices, DefaultDevice, ::testing::ValuesIn(kDevices), KindName);
 
 }  // namespace
 }  // namespace dravo::sound
