@@ -2,12 +2,12 @@
 # Installs the Debian 12 packages the build, the game and the tests need.
 # Quiet and quick when everything is already there.
 set -euo pipefail
-PKGS=(g++ cmake ninja-build pkg-config libsdl2-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libegl1
+PKGS=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libglu1-mesa-dev libegl1
       libopenal-dev libopenal1 libstb-dev libglm-dev libsndfile1-dev
       qt6-base-dev libqt6opengl6-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       clang libclang-rt-14-dev llvm
-      xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation2 fonts-comic-neue
+      xvfb xauth xdotool openbox imagemagick fonts-dejavu-core fonts-liberation2 fonts-comic-neue
       dpkg-dev file appstream desktop-file-utils)
 missing=()
 for p in "${PKGS[@]}"; do

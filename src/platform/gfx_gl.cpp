@@ -25,6 +25,7 @@
 
 #include "platform/gfx_device_base.h"
 #include "platform/gfx_image.h"
+#include "platform/window_manager.h"
 
 namespace dravo::gfx {
 
@@ -186,11 +187,15 @@ GlDevice::GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions optio
       }
     }
     bool fullscreen = false;
-    // Size the window to the mode first: without a window manager (a bare X
-    // server) going full screen does not resize the window by itself.
-    SDL_SetWindowSize(window_, mode.width, mode.height);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    // Without a window manager (a bare X server) going full screen does not
+    // resize the window by itself, so it is sized to the mode first. With
+    // one, it must not be: SDL then waits its full 100 ms for a change of
+    // size that never comes.
+    if (!platform::FullScreenResizesTheWindow(window_)) {
+      SDL_SetWindowSize(window_, mode.width, mode.height);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    }
     if (haveMode && SDL_SetWindowDisplayMode(window_, &found) == 0 &&
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
       fullscreen = true;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -182,6 +183,58 @@ TEST_F(PlayCycle, ATerminatedRaceKeepsItsResultButDoesNotStartTheLauncher) {
   ASSERT_TRUE(result && result->size() > 24) << "a result was written";
   EXPECT_EQ(shared::Le16(*result, 0), 0) << "a normal end";
   EXPECT_EQ(static_cast<int32_t>(shared::Le32(*result, 20)), -1) << "a free race has no race time";
+}
+
+// The race's window as xdotool sees it: "Position: x,y" and "Geometry: wxh",
+// or "" when there is none.
+std::string RaceWindowPlace(const testing::ScratchDisplay& display) {
+  const std::string ask =
+      display.Variable() + " xdotool search --name '^race$' getwindowgeometry 2>/dev/null";
+  std::string text;
+  if (FILE* out = popen(ask.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, out)) text += buffer;
+    pclose(out);
+  }
+  std::string place;
+  for (const char* key : {"Position: ", "Geometry: "}) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return "";
+    place += (place.empty() ? "" : " ") + text.substr(at, text.find_first_of(" \n", at + std::strlen(key)) - at);
+  }
+  return place;
+}
+
+// A race at the screen's own mode covers the whole screen, on a bare X
+// server (nobody resizes a full-screen window there) as on a desktop whose
+// window manager does.
+TEST_F(PlayCycle, TheRaceCoversTheWholeScreenWithOrWithoutAWindowManager) {
+  if (std::system("command -v openbox >/dev/null") != 0) GTEST_SKIP() << "needs openbox";
+  pid_t manager = -1;
+  for (bool withManager : {false, true}) {
+    SCOPED_TRACE(withManager ? "under a window manager" : "on a bare X server");
+    if (withManager) {
+      manager = Spawn({"openbox", "--sm-disable"}, {display_.Variable()}, root_ / "openbox.log");
+      ASSERT_GT(manager, 0);
+      std::this_thread::sleep_for(1500ms);  // time to take over the screen
+      ASSERT_EQ(waitpid(manager, nullptr, WNOHANG), 0) << "openbox ended: " << ReadText(root_ / "openbox.log");
+    }
+    const int ready = Count(ReadText(log_), "dravo: ready");
+    StartLauncher();
+    ASSERT_TRUE(WaitForLog("dravo: ready", ready + 1));
+    std::this_thread::sleep_for(300ms);
+    Xdo("key Return");
+    ASSERT_TRUE(WaitForLog("race: racing", withManager ? 2 : 1)) << "the race reached its loop";
+    std::string place;
+    WaitFor([&] { return (place = RaceWindowPlace(display_)) == "Position: 0,0 Geometry: 1024x768"; }, 10s);
+    EXPECT_EQ(place, "Position: 0,0 Geometry: 1024x768");
+    for (pid_t pid : ProgramsIn(game_)) kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return ProgramsIn(game_).empty(); }, 30s));
+  }
+  if (manager > 0) {
+    kill(manager, SIGTERM);
+    waitpid(manager, nullptr, 0);
+  }
 }
 
 TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
