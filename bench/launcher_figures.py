@@ -22,7 +22,9 @@ drifting machine speed hits both sides alike:
   memory    resident memory (VmRSS) of each at the end of its idle reading.
   race      bench_race_startup (race.ini read -> first frame) on every
             shipped track, the race's drawing against the benchmark's own
-            reference drawing, both in this run.
+            reference drawing, both in this run; on the bare X server and,
+            when openbox is installed, again under it (a player's desktop
+            has a window manager, and the full-screen switch depends on it).
 
 Both programs run with the environment of the soak script (silent OpenAL,
 software GL, xcb). The goals are printed beside the figures; nothing here
@@ -270,11 +272,29 @@ def main() -> int:
             rows.append(("memory in menu", spread(lr, "MB", 1, 0), "bare window " + spread(br, "MB", 1, 0),
                          f"ratio {median(lr) / median(br):.2f}", "goal <= 120 MB"))
         if "race" not in args.skip:
-            tracks = measure_race(race_bench, x.display, args.race_repetitions)
-            for track, kinds in sorted(tracks.items()):
-                r, ref = kinds.get("race", []), kinds.get("reference", [])
-                rows.append((f"race start: {track}", spread(r, "ms"), "benchmark reference " + spread(ref, "ms"),
-                             f"ratio {median(r) / median(ref):.2f}", "goal <= 200 ms"))
+            # On the bare X server, then (when openbox is installed) under a
+            # window manager, as on a player's desktop: there the full-screen
+            # switch is answered by the manager instead of timing out in SDL.
+            settings = [("bare X", None)]
+            if shutil.which("openbox"):
+                settings.append(("openbox", ["openbox", "--sm-disable"]))
+            for label, manager_argv in settings:
+                manager = None
+                if manager_argv:
+                    manager = subprocess.Popen(manager_argv, env=env, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+                    time.sleep(1.5)
+                try:
+                    tracks = measure_race(race_bench, x.display, args.race_repetitions)
+                finally:
+                    if manager:
+                        manager.terminate()
+                        manager.wait()
+                for track, kinds in sorted(tracks.items()):
+                    r, ref = kinds.get("race", []), kinds.get("reference", [])
+                    rows.append((f"race start ({label}): {track}", spread(r, "ms"),
+                                 "benchmark reference " + spread(ref, "ms"),
+                                 f"ratio {median(r) / median(ref):.2f}", "goal <= 200 ms"))
     finally:
         x.close()
         shutil.rmtree(scratch, ignore_errors=True)
