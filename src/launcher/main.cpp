@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/gamepad.h"
+#include "platform/session_bus.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "shared/command_line.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     std::fputs(info->c_str(), stdout);
     return 0;
   }
+  platform::KeepTheSessionBusFromAutolaunching();  // before Qt starts its threads
   // The car preview draws with the fixed-function pipeline.
   launcher::UseFixedFunctionGl();
   QApplication app(argc, argv);

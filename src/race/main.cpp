@@ -17,6 +17,7 @@
 #include "platform/gfx.h"
 #include "platform/keyboard_sdl.h"
 #include "platform/process.h"
+#include "platform/session_bus.h"
 #include "platform/sound.h"
 #include "platform/window.h"
 #include "race/core/race_main.h"
@@ -38,6 +39,7 @@ extern "C" void OnTerminationSignal(int sig) {
 
 int main(int, char**) {
   using namespace dravo;
+  platform::KeepTheSessionBusFromAutolaunching();
   // SIGINT and SIGTERM end the race in order (result kept, devices released,
   // no launcher), told apart from the window's close, which SDL would
   // otherwise make both of them.

@@ -12,6 +12,7 @@
 #include "editor_window.h"
 #include "platform/app_folder.h"
 #include "platform/files.h"
+#include "platform/session_bus.h"
 #include "shared/command_line.h"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::fputs(info->c_str(), stdout);
     return 0;
   }
+  platform::KeepTheSessionBusFromAutolaunching();  // before Qt starts its threads
   QApplication app(argc, argv);
   QApplication::setApplicationName("Track editor");
   const platform::AppFolders folders = platform::FindApplicationFolder();
