@@ -191,13 +191,21 @@ GlDevice::GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions optio
     // resize the window by itself, so it is sized to the mode first. With
     // one, it must not be: SDL then waits its full 100 ms for a change of
     // size that never comes.
-    if (!platform::FullScreenResizesTheWindow(window_)) {
+    const platform::ScreenKeeper keeper = platform::ScreenKeeperOf(window_);
+    if (keeper != platform::ScreenKeeper::WindowManager) {
       SDL_SetWindowSize(window_, mode.width, mode.height);
       SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                             SDL_WINDOWPOS_CENTERED_DISPLAY(display));
     }
-    if (haveMode && SDL_SetWindowDisplayMode(window_, &found) == 0 &&
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
+    SDL_DisplayMode desktop{};
+    const bool desktopMode = haveMode && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
+                             desktop.w == found.w && desktop.h == found.h;
+    if (keeper == platform::ScreenKeeper::BareX11 && desktopMode) {
+      // The sized window already covers the screen in its own mode; asking
+      // for full screen would only wait 100 ms for a manager that is not there.
+      fullscreen = true;
+    } else if (haveMode && SDL_SetWindowDisplayMode(window_, &found) == 0 &&
+               SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
       fullscreen = true;
     }
     if (!fullscreen) {

@@ -25,22 +25,22 @@ namespace {
 
 }  // namespace
 
-bool FullScreenResizesTheWindow(SDL_Window* window) {
+ScreenKeeper ScreenKeeperOf(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return ScreenKeeper::Unknown;
   Display* display = info.info.x11.display;
   const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
+  if (check == None) return ScreenKeeper::BareX11;
   // The manager's own window names itself too; a stale property left by a
   // manager that has ended names a window that no longer does.
   const ::Window manager = WindowProperty(display, DefaultRootWindow(display), check);
-  if (manager == 0) return false;
+  if (manager == 0) return ScreenKeeper::BareX11;
   int (*oldHandler)(Display*, XErrorEvent*) = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const bool alive = WindowProperty(display, manager, check) == manager;
   XSync(display, False);
   XSetErrorHandler(oldHandler);
-  return alive;
+  return alive ? ScreenKeeper::WindowManager : ScreenKeeper::BareX11;
 }
 
 }  // namespace dravo::platform

@@ -6,10 +6,18 @@
 
 namespace dravo::platform {
 
-// Whether asking SDL for full screen also gives the window the screen's size:
-// true on an X display with a window manager (one announces itself on the
-// root window, _NET_SUPPORTING_WM_CHECK). A bare X server leaves the window
-// as it was, and for other video drivers it is not known: false.
-bool FullScreenResizesTheWindow(SDL_Window* window);
+// Who answers the window's request for full screen.
+enum class ScreenKeeper {
+  // An X display with a window manager (one announces itself on the root
+  // window, _NET_SUPPORTING_WM_CHECK): it also gives the window the
+  // screen's size.
+  WindowManager,
+  // An X display without one: nobody answers (SDL waits 100 ms for it in
+  // vain) and the window keeps its size.
+  BareX11,
+  // Another video driver: not known.
+  Unknown,
+};
+ScreenKeeper ScreenKeeperOf(SDL_Window* window);
 
 }  // namespace dravo::platform
