@@ -1,6 +1,7 @@
 // Sound buffers in the shape the race plays them: volume in hundredths of a
 // decibel (0 loud, -10000 silent), frequency as playback rate in Hz, pan.
 #pragma once
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -58,7 +59,11 @@ std::unique_ptr<LoopbackDevice> CreateOpenAlLoopbackDevice(int sampleRate);
 // habits as the OpenAL device. It keeps only its buffers' samples, where an
 // OpenAL context holds megabytes of voices: the choice for a program with a
 // few short sounds. Without sound output it mixes silently in real time.
-std::unique_ptr<Device> CreateSdlAudioDevice();
+// Once it has rested for `closeAfterResting` it closes SDL's output, which
+// otherwise goes on feeding silence to the sound server; the next Play opens
+// it again.
+std::unique_ptr<Device> CreateSdlAudioDevice(
+    std::chrono::milliseconds closeAfterResting = std::chrono::seconds(10));
 // The same mixer, mixing only when asked.
 std::unique_ptr<LoopbackDevice> CreateMixerLoopbackDevice(int sampleRate);
 

@@ -236,62 +236,6 @@ class MixerBuffer final : public Buffer {
   bool looping_ = false;
 };
 
-// SDL's default output. The device is paused while resting.
-class SdlOutput final : public Output {
- public:
-  SdlOutput() = default;
-  SdlOutput(const SdlOutput&) = delete;
-  SdlOutput& operator=(const SdlOutput&) = delete;
-  ~SdlOutput() override { Close(); }
-
-  // False when SDL has no audio output here.
-  bool Open(const std::shared_ptr<Mixer>& mixer) {
-    if (!platform::SdlStart(SDL_INIT_AUDIO)) return false;
-    started_ = true;
-    mixer_ = mixer;
-    SDL_AudioSpec want{};
-    want.freq = mixer->SampleRate();
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = [](void* self, Uint8* stream, int bytes) {
-      static_cast<SdlOutput*>(self)->mixer_->Render(reinterpret_cast<float*>(stream),
-                                                    bytes / static_cast<int>(2 * sizeof(float)));
-    };
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the card's format
-    if (device_ == 0) {
-      Close();
-      return false;
-    }
-    SDL_PauseAudioDevice(device_, 0);
-    return true;
-  }
-
-  void Rest() override {
-    if (device_ == 0 || resting_.exchange(true)) return;
-    SDL_PauseAudioDevice(device_, 1);
-  }
-  void Wake() override {
-    if (device_ == 0 || !resting_.exchange(false)) return;
-    SDL_PauseAudioDevice(device_, 0);
-  }
-
- private:
-  void Close() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to end
-    device_ = 0;
-    if (started_) platform::SdlStop(SDL_INIT_AUDIO);
-    started_ = false;
-  }
-
-  std::shared_ptr<Mixer> mixer_;
-  SDL_AudioDeviceID device_ = 0;
-  bool started_ = false;
-  std::atomic<bool> resting_{false};
-};
-
 // The silent stand-in for a machine without sound output: mixes into nothing
 // in real time, so sounds advance and end as they would on a card. While
 // resting it sleeps until the next Play.
@@ -347,6 +291,81 @@ class IdleOutput final : public Output {
   std::jthread thread_;
 };
 
+// SDL's default output. Resting pauses it at once; a device that has rested
+// for `closeAfter` is closed, since SDL keeps feeding silence to a paused
+// one (the sound server then keeps its output awake). The next Play opens it
+// again, or, should that fail, goes on through the silent stand-in so that
+// sounds still end.
+class SdlOutput final : public Output {
+ public:
+  SdlOutput(std::shared_ptr<Mixer> mixer, std::chrono::milliseconds closeAfter)
+      : mixer_(std::move(mixer)), closeAfter_(closeAfter) {}
+  SdlOutput(const SdlOutput&) = delete;
+  SdlOutput& operator=(const SdlOutput&) = delete;
+  ~SdlOutput() override {
+    CloseDevice();
+    if (started_) platform::SdlStop(SDL_INIT_AUDIO);
+  }
+
+  // False when SDL has no audio output here.
+  bool Open() {
+    if (!started_) started_ = platform::SdlStart(SDL_INIT_AUDIO);
+    if (!started_) return false;
+    SDL_AudioSpec want{};
+    want.freq = mixer_->SampleRate();
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = [](void* self, Uint8* stream, int bytes) {
+      static_cast<SdlOutput*>(self)->mixer_->Render(reinterpret_cast<float*>(stream),
+                                                    bytes / static_cast<int>(2 * sizeof(float)));
+    };
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the card's format
+    if (device_ == 0) return false;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  void Rest() override {
+    if (standIn_) return standIn_->Rest();
+    const auto now = std::chrono::steady_clock::now();
+    if (!resting_) {
+      resting_ = true;
+      restingSince_ = now;
+      if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+    }
+    if (device_ != 0 && now - restingSince_ >= closeAfter_) CloseDevice();
+  }
+
+  void Wake() override {
+    if (standIn_) return standIn_->Wake();
+    if (!resting_) return;
+    resting_ = false;
+    if (device_ != 0) {
+      SDL_PauseAudioDevice(device_, 0);
+    } else if (!Open()) {
+      standIn_ = std::make_unique<IdleOutput>(mixer_);
+    }
+  }
+
+ private:
+  void CloseDevice() {
+    if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to end
+    device_ = 0;
+  }
+
+  std::shared_ptr<Mixer> mixer_;
+  const std::chrono::milliseconds closeAfter_;
+  SDL_AudioDeviceID device_ = 0;
+  bool started_ = false;
+  // Rest and Wake come from the program's thread only.
+  bool resting_ = false;
+  std::chrono::steady_clock::time_point restingSince_;
+  std::unique_ptr<IdleOutput> standIn_;
+};
+
 class MixerDevice final : public LoopbackDevice {
  public:
   // The output closes when the device and the last of its buffers are gone.
@@ -378,10 +397,10 @@ constexpr int kIdleMixRate = 8000;
 
 }  // namespace
 
-std::unique_ptr<Device> CreateSdlAudioDevice() {
+std::unique_ptr<Device> CreateSdlAudioDevice(std::chrono::milliseconds closeAfterResting) {
   auto mixer = std::make_shared<Mixer>(kOutputRate);
-  auto sdl = std::make_shared<SdlOutput>();
-  if (sdl->Open(mixer)) return std::make_unique<MixerDevice>(Shared{mixer, sdl});
+  auto sdl = std::make_shared<SdlOutput>(mixer, closeAfterResting);
+  if (sdl->Open()) return std::make_unique<MixerDevice>(Shared{mixer, sdl});
   auto idle = std::make_shared<Mixer>(kIdleMixRate);
   return std::make_unique<MixerDevice>(Shared{idle, std::make_shared<IdleOutput>(idle)});
 }

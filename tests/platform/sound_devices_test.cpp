@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -67,15 +69,45 @@ double ToneFrequency(const std::vector<float>& s, int rate) {
 struct DeviceKind {
   const char* name;
   std::unique_ptr<LoopbackDevice> (*makeLoopback)(int sampleRate);
-  std::unique_ptr<Device> (*makeDefault)();
 };
 
 const DeviceKind kDevices[] = {
-    {"OpenAl", CreateOpenAlLoopbackDevice, CreateOpenAlDevice},
-    {"Mixer", CreateMixerLoopbackDevice, CreateSdlAudioDevice},
+    {"OpenAl", CreateOpenAlLoopbackDevice},
+    {"Mixer", CreateMixerLoopbackDevice},
 };
 
-std::string KindName(const ::testing::TestParamInfo<DeviceKind>& info) { return info.param.name; }
+template <class Kind>
+std::string KindName(const ::testing::TestParamInfo<Kind>& info) {
+  return info.param.name;
+}
+
+// Our mixer on SDL's output with the audio driver `driver` (SDL's own
+// "dummy" plays into nothing in real time; an unknown one leaves no output).
+std::unique_ptr<Device> SdlAudioWith(const char* driver, std::chrono::milliseconds closeAfterResting) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("SDL_AUDIODRIVER", driver, 1);
+  auto device = CreateSdlAudioDevice(closeAfterResting);
+  if (saved)
+    setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+  return device;
+}
+
+struct DefaultKind {
+  const char* name;
+  std::unique_ptr<Device> (*make)();
+};
+
+const DefaultKind kDefaultDevices[] = {
+    {"OpenAl", CreateOpenAlDevice},
+    {"MixerOnSdl", [] { return SdlAudioWith("dummy", std::chrono::seconds(10)); }},
+    // Closed at its first rest, opened again by the next sound.
+    {"MixerOnSdlClosingWhenResting", [] { return SdlAudioWith("dummy", std::chrono::milliseconds(0)); }},
+    // No output at all: the silent stand-in mixes in real time.
+    {"MixerWithoutOutput", [] { return SdlAudioWith("no_such_driver", std::chrono::seconds(10)); }},
+};
 
 class LoopbackSound : public ::testing::TestWithParam<DeviceKind> {
  protected:
@@ -266,11 +298,11 @@ TEST_P(LoopbackSound, BuffersMayOutliveTheirDevice) {
 // The default device with a 20 ms one-shot, silent. On a machine without a
 // sound card the default device is a silent one that still runs in real
 // time; with a card it is the card.
-class DefaultDevice : public ::testing::TestWithParam<DeviceKind> {
+class DefaultDevice : public ::testing::TestWithParam<DefaultKind> {
  protected:
   void SetUp() override {
     WriteWav(dir_.path / "blip.wav", 1, 16, 22050, Sine(1000, 22050, 441));
-    device_ = GetParam().makeDefault();
+    device_ = GetParam().make();
     ASSERT_NE(device_, nullptr);
     blip_ = device_->LoadWav(dir_.path / "blip.wav");
     blip_->SetVolume(-10000);
@@ -305,8 +337,8 @@ TEST_P(DefaultDevice, ARestingDeviceWakesForTheNextSound) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, LoopbackSound, ::testing::ValuesIn(kDevices), KindName);
-INSTANTIATE_TEST_SUITE_P(Devices, DefaultDevice, ::testing::ValuesIn(kDevices), KindName);
+INSTANTIATE_TEST_SUITE_P(Devices, LoopbackSound, ::testing::ValuesIn(kDevices), KindName<DeviceKind>);
+INSTANTIATE_TEST_SUITE_P(Devices, DefaultDevice, ::testing::ValuesIn(kDefaultDevices), KindName<DefaultKind>);
 
 }  // namespace
 }  // namespace dravo::sound
