@@ -6,19 +6,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <iterator>
-#include <mutex>
 #include <numbers>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/sound.h"
+#include "platform/sound_silent_output.h"
 #include "platform/sound_wav.h"
 
 namespace dravo::sound {
@@ -49,9 +45,9 @@ struct AlOutput {
   ALCcontext* context = nullptr;
   LPALCRENDERSAMPLESSOFT render = nullptr;  // loopback devices only
   int sampleRate = 0;
-  // The silent stand-in for a missing sound card mixes into nothing in real
-  // time so that sounds advance and end as they would on a card.
-  std::jthread idleMixer;
+  // The silent stand-in for a missing sound card (a loopback device mixed in
+  // real time), when this output is one.
+  std::unique_ptr<SilentOutput> silent;
   // A device that mixes in real time (a card, OpenAL's own null output, the
   // stand-in) may rest: no mixing from Rest until the next Play.
   std::atomic<bool> resting{false};
@@ -62,10 +58,7 @@ struct AlOutput {
   AlOutput(const AlOutput&) = delete;
   AlOutput& operator=(const AlOutput&) = delete;
   ~AlOutput() {
-    if (idleMixer.joinable()) {
-      idleMixer.request_stop();
-      idleMixer.join();
-    }
+    silent.reset();  // no more mixing before the context goes
     if (context) {
       if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
       alcDestroyContext(context);
@@ -90,35 +83,20 @@ struct AlOutput {
   }
 
   void Rest() {
-    if (!pauseDevice && !idleMixer.joinable()) return;  // mixes only when asked anyway
+    if (silent) return silent->Rest();
+    if (!pauseDevice) return;  // mixes only when asked anyway
     if (resting.exchange(true)) return;
-    if (pauseDevice) pauseDevice(device);
+    pauseDevice(device);
   }
 
   void Wake() {
+    if (silent) return silent->Wake();
     if (!resting.exchange(false)) return;
     if (resumeDevice) resumeDevice(device);
   }
 
   void StartIdleMixer() {
-    idleMixer = std::jthread([this](std::stop_token stop) {
-      std::mutex m;
-      std::condition_variable_any wake;
-      std::vector<float> scratch;
-      auto last = std::chrono::steady_clock::now();
-      std::unique_lock lock(m);
-      while (!stop.stop_requested()) {
-        wake.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; });
-        const auto now = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (resting) continue;  // the time passes unmixed: nothing plays
-        // After a long stall (a suspended machine) skip ahead rather than catch up.
-        const int frames = static_cast<int>(std::min(seconds, 0.25) * sampleRate);
-        scratch.resize(static_cast<size_t>(frames) * 2);
-        if (frames > 0) render(device, scratch.data(), frames);
-      }
-    });
+    silent = std::make_unique<SilentOutput>(sampleRate, [this](float* out, int frames) { render(device, out, frames); });
   }
 };
 

@@ -9,20 +9,17 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
-#include <stop_token>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/sdl_start.h"
 #include "platform/sound.h"
+#include "platform/sound_silent_output.h"
 #include "platform/sound_wav.h"
 
 namespace dravo::sound {
@@ -236,59 +233,16 @@ class MixerBuffer final : public Buffer {
   bool looping_ = false;
 };
 
-// The silent stand-in for a machine without sound output: mixes into nothing
-// in real time, so sounds advance and end as they would on a card. While
-// resting it sleeps until the next Play.
+// The silent stand-in for a machine without sound output.
 class IdleOutput final : public Output {
  public:
-  explicit IdleOutput(std::shared_ptr<Mixer> mixer) : mixer_(std::move(mixer)) {
-    thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
-  }
-  ~IdleOutput() override {
-    thread_.request_stop();
-    thread_.join();
-  }
-  void Rest() override {
-    std::lock_guard lock(mutex_);
-    resting_ = true;
-  }
-  void Wake() override {
-    {
-      std::lock_guard lock(mutex_);
-      resting_ = false;
-    }
-    changed_.notify_all();
-  }
+  explicit IdleOutput(const std::shared_ptr<Mixer>& mixer)
+      : silent_(mixer->SampleRate(), [mixer](float* out, int frames) { mixer->Render(out, frames); }) {}
+  void Rest() override { silent_.Rest(); }
+  void Wake() override { silent_.Wake(); }
 
  private:
-  void Run(std::stop_token stop) {
-    std::vector<float> scratch;
-    auto last = std::chrono::steady_clock::now();
-    std::unique_lock lock(mutex_);
-    while (!stop.stop_requested()) {
-      if (resting_) {
-        changed_.wait(lock, stop, [this] { return !resting_; });
-        last = std::chrono::steady_clock::now();  // the time rested passes unmixed
-        continue;
-      }
-      changed_.wait_for(lock, stop, std::chrono::milliseconds(20), [] { return false; });
-      const auto now = std::chrono::steady_clock::now();
-      const double seconds = std::chrono::duration<double>(now - last).count();
-      last = now;
-      // After a long stall (a suspended machine) skip ahead rather than catch up.
-      const int frames = static_cast<int>(std::min(seconds, 0.25) * mixer_->SampleRate());
-      scratch.resize(static_cast<size_t>(frames) * 2);
-      lock.unlock();
-      if (frames > 0) mixer_->Render(scratch.data(), frames);
-      lock.lock();
-    }
-  }
-
-  std::shared_ptr<Mixer> mixer_;
-  std::mutex mutex_;
-  std::condition_variable_any changed_;
-  bool resting_ = false;  // guarded by mutex_
-  std::jthread thread_;
+  SilentOutput silent_;
 };
 
 // SDL's default output. Resting pauses it at once; a device that has rested
