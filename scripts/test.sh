@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test under a virtual X display. Prints ctest's summary.
+# runs every test (those that open windows on X servers of their own). Prints
+# ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -11,5 +12,9 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ALSOFT_DRIVERS=null
 export LIBGL_ALWAYS_SOFTWARE=1
-xvfb-run -a -s "-screen 0 1024x768x24" \
-  ctest --test-dir build-tests --output-on-failure -j"$(nproc)" --timeout 900
+# No shared display: the test programs that open windows each run on an X
+# server of their own (tests/support/own_display.sh, the whole-game tests'
+# own Xvfb), so no test can be refused by a busy server or see another's
+# windows.
+unset DISPLAY WAYLAND_DISPLAY
+ctest --test-dir build-tests --output-on-failure -j"$(nproc)" --timeout 900

@@ -310,7 +310,7 @@ void MainMenuWindow::TakeSounds() {
 void MainMenuWindow::TraceReady() {
   // Ready: the first activation (with the result of the race that has just
   // ended) is over, so the menu takes keys, and the menu is on the screen.
-  if (!trace_ || readyTraced_ || !activationDone_ || !painted_ || ending_) return;
+  if (!trace_ || readyTraced_ || !Ready()) return;
   readyTraced_ = true;
   std::fprintf(stderr, "dravo: ready\n");
 }

@@ -42,6 +42,11 @@ class MainMenuWindow : public QWidget {
   MainMenu& Menu() { return *menu_; }
   SelRegion* Tile(int i) const { return tiles_[static_cast<size_t>(i)]; }
   CarView* Preview() const { return carView_; }
+  // The menu takes keys and is on the screen: its first activation (with
+  // the result of the race that has just ended) is over and it has painted.
+  bool Ready() const { return activationDone_ && painted_ && !ending_; }
+  // The launcher has decided to end (a failed race start, a player's quit).
+  bool Ending() const { return ending_; }
   const MenuSounds& Sounds() const { return sounds_; }
   QtDialogs* WindowDialogs() const { return dialogs_.get(); }  // null until built
 

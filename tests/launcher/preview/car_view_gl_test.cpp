@@ -55,10 +55,18 @@ void Drag(QWidget* w, Qt::MouseButton button, QPoint from, QPoint to) {
   QApplication::sendEvent(w, &release);
 }
 
+// Lets events run until `done` holds, for at most `ms` (generous: a loaded
+// machine under the sanitizers can hold the view's timer back for seconds).
 template <class Done>
-bool WaitUntil(Done done, int ms = 5000) {
-  for (int waited = 0; !done() && waited < ms; waited += 10) QTest::qWait(10);
-  return done();
+bool WaitUntil(Done done, int ms = 60000) {
+  return QTest::qWaitFor(done, ms);
+}
+
+// The light stands where the time of day `seconds` puts it.
+bool LightAt(const CarView& v, double seconds) {
+  const auto& d = v.Renderer().light.direction;
+  const LightXZ l = LightForTimeOfDay(seconds);
+  return d.x == l.x && d.z == l.z;
 }
 
 // The preview as it was drawn before it went off screen: a GL widget whose
@@ -228,11 +236,11 @@ TEST_F(CarViewTest, TheLightCirclesWithTheTimeOfDay) {
   ShowCar(0, "Arrow");
   EXPECT_TRUE(v.TimerRunning());
   seconds_ = 0.0;
-  QTest::qWait(3 * CarView::TimerIntervalMs);
+  ASSERT_TRUE(WaitUntil([&] { return LightAt(v, seconds_); })) << "the timer moves the light";
   const QImage morning = v.GrabPicture();
   EXPECT_NEAR(v.Renderer().light.direction.z, 1.0f, 1e-6f);
   seconds_ = 3.14159265;
-  QTest::qWait(3 * CarView::TimerIntervalMs);
+  ASSERT_TRUE(WaitUntil([&] { return LightAt(v, seconds_); })) << "the timer moves the light";
   EXPECT_NEAR(v.Renderer().light.direction.z, -1.0f, 1e-6f);
   EXPECT_GT(DifferentPixels(morning, v.GrabPicture()), 500) << "the car is lit from the other side";
 }
@@ -272,7 +280,7 @@ TEST_F(CarViewTest, PicturesAreThoseTheGlWidgetPreviewDrew) {
                  std::to_string(c.drag.x()) + "," + std::to_string(c.drag.y()));
     ShowCar(c.car, c.name);
     seconds_ = c.seconds;
-    QTest::qWait(2 * CarView::TimerIntervalMs);  // the light moves at the next tick
+    ASSERT_TRUE(WaitUntil([&] { return LightAt(v, c.seconds); })) << "the light moves at the next tick";
     if (!c.drag.isNull()) Drag(&v, Qt::LeftButton, {100, 100}, c.drag);
     const QImage picture = v.GrabPicture();
     const QImage expected = reference.PictureOf(v, app_ / "Cars" / c.name, c.car);

@@ -55,7 +55,7 @@ TEST(MainMenuWindow, ThePreviewLoadsItsGlOnlyOnceTheMenuIsOnTheScreen) {
   ASSERT_TRUE(first.painted);
   EXPECT_FALSE(first.glThen) << "the menu's first picture waited for the preview's GL";
   CarView* preview = w.window->Preview();
-  for (int i = 0; i < 500 && preview->FramesDrawn() == 0; ++i) QTest::qWait(10);
+  QTest::qWaitFor([&] { return preview->FramesDrawn() > 0; }, 60000);
   ASSERT_GT(preview->FramesDrawn(), 0);
   // The window shows the preview's picture where the preview is.
   const QImage picture = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
@@ -125,8 +125,8 @@ TEST(MainMenuWindow, AfterAReturnFromARaceTheArrowKeysMoveTheHighlight) {
     });
     closer.start(100);
     ASSERT_TRUE(w.Start());
-    for (int i = 0; i < 50 && (fs::exists(w.app.folder / "race.ini") || !w.window->Menu().view().enabled); ++i)
-      QTest::qWait(20);
+    QTest::qWaitFor([&] { return !fs::exists(w.app.folder / "race.ini") && w.window->Menu().view().enabled; },
+                    60000);
     closer.stop();
     ASSERT_FALSE(fs::exists(w.app.folder / "race.ini")) << "the result was taken";
     EXPECT_EQ(dialogs, withDialog ? 1 : 0);

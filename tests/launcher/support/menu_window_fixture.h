@@ -20,8 +20,12 @@ struct MenuWindow {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     window = std::make_unique<MainMenuWindow>(state, app.platform);
   }
+  // Starts the window and waits until its menu is ready (or the launcher
+  // ends): a minute at most, as a loaded machine under the sanitizers may
+  // take seconds to paint.
   bool Start() {
     const bool started = window->Start();
+    if (started) QTest::qWaitFor([&] { return window->Ready() || window->Ending(); }, 60000);
     Settle();
     return started;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 
 #include "control_test_support.h"
 #include "launcher/widgets/about_screen.h"
@@ -27,10 +28,12 @@ struct About {
     screen.show();
     QApplication::processEvents();
   }
-  // Lets the reveal run up to `ms` after its start.
+  // Lets the reveal run up to `ms` after its start: until its timer has
+  // shown every block the clock allows (a minute at most on a loaded machine).
   void RunTo(int64_t ms) {
     clock.Set(ms);
-    QTest::qWait(30);
+    const int due = std::min(AboutReveal::AllowedBy(static_cast<double>(ms) / 1000.0), AboutReveal::Cells);
+    QTest::qWaitFor([&] { return screen.Reveal().Shown() >= due; }, 60000);
   }
 };
 
