@@ -127,6 +127,10 @@ struct MeshData {
 };
 // Throws std::runtime_error on a file that cannot be read or parsed.
 MeshData LoadXMesh(const std::filesystem::path& path);
+// The same reader over a file's bytes already in memory; `path` only names
+// the file in error messages.
+MeshData ParseXMesh(const std::string& data, const std::filesystem::path& path);
+MeshData ParseXMesh(std::span<const uint8_t> bytes, const std::filesystem::path& path);
 
 // The whole fixed-function state a device keeps. A new device and a device
 // after Reset() hold DefaultDeviceState(): depth test on (writes on), back

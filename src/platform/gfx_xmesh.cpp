@@ -510,6 +510,14 @@ MeshData LoadXMesh(const std::filesystem::path& path) {
   if (!in) Fail("cannot open " + path.string());
   std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) Fail("cannot read " + path.string());
+  return ParseXMesh(data, path);
+}
+
+MeshData ParseXMesh(std::span<const uint8_t> bytes, const std::filesystem::path& path) {
+  return ParseXMesh(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+}
+
+MeshData ParseXMesh(const std::string& data, const std::filesystem::path& path) {
   if (data.size() < 16 || data.compare(0, 4, "xof ") != 0) Fail(path.string() + " is not a .x file");
   std::string format = data.substr(8, 4);
   std::string floatBits = data.substr(12, 4);

@@ -33,55 +33,22 @@ bool ScrambleInPlace(std::span<uint8_t> bytes) {
   return true;
 }
 
-namespace {
-
-// The scrambled region of a file, read and written in place (the rest of the
-// file is never touched).
-class MeshHead {
- public:
-  explicit MeshHead(const std::filesystem::path& file) : file_(file) {
-    stream_.open(file, std::ios::in | std::ios::out | std::ios::binary);
-    if (!stream_) Fail("cannot be opened for reading and writing");
-    stream_.seekg(0, std::ios::end);
-    const std::streamoff size = stream_.tellg();
-    if (size < static_cast<std::streamoff>(MinimumMeshFileSize)) Fail("is too short");
-    bytes_.resize(MinimumMeshFileSize);
-    stream_.seekg(0);
-    if (!stream_.read(reinterpret_cast<char*>(bytes_.data()), bytes_.size())) Fail("cannot be read");
-  }
-  std::vector<uint8_t>& Bytes() { return bytes_; }
-  void WriteBack() {
-    stream_.seekp(0);
-    stream_.write(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
-    stream_.flush();
-    if (!stream_) Fail("cannot be written back");
-    stream_.close();
-    if (stream_.fail()) Fail("cannot be written back");
-  }
-
- private:
-  [[noreturn]] void Fail(const char* what) {
-    throw std::runtime_error("car mesh " + file_.string() + " " + what);
-  }
-  std::filesystem::path file_;
-  std::fstream stream_;
-  std::vector<uint8_t> bytes_;
-};
-
-}  // namespace
-
-void ScrambleFileInPlace(const std::filesystem::path& file) {
-  MeshHead head(file);
-  ScrambleInPlace(head.Bytes());
-  head.WriteBack();
-}
-
-bool UnscrambleFileIfScrambled(const std::filesystem::path& file) {
-  MeshHead head(file);
-  if (IsPlainMesh(head.Bytes())) return false;
-  ScrambleInPlace(head.Bytes());
-  head.WriteBack();
-  return true;
+std::vector<uint8_t> ReadCarMesh(const std::filesystem::path& file) {
+  auto fail = [&](const char* what) { return std::runtime_error("car mesh " + file.string() + " " + what); };
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) throw fail("is not a file");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw fail("cannot be opened for reading");
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw fail("cannot be read");  // a folder, for one
+  if (size < static_cast<std::streamoff>(MinimumMeshFileSize)) throw fail("is too short");
+  if (size > static_cast<std::streamoff>(MaximumMeshFileSize)) throw fail("is too large");
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw fail("cannot be read");
+  if (!IsPlainMesh(bytes)) ScrambleInPlace(bytes);
+  return bytes;
 }
 
 }  // namespace dravo::mesh

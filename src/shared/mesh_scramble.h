@@ -1,8 +1,9 @@
 // Car mesh files are kept on disk with 256 of their bytes scrambled (XOR with
 // one key byte at fixed positions). A plain .x file starts with "x"; a
-// scrambled one never does, so the first byte tells the two apart. Every
-// program that loads a car unscrambles the file in place, loads it and
-// scrambles it again, so after any load the file on disk is scrambled.
+// scrambled one never does, so the first byte tells the two apart. Programs
+// that load a car read the file and unscramble it in memory: a car file is
+// never written by a program that loads it (the shipped tree is read-only for
+// players), so it stays exactly as the game-data generator wrote it.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <span>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace dravo::mesh {
 
@@ -26,30 +28,14 @@ inline bool IsPlainMesh(std::span<const uint8_t> bytes) { return !bytes.empty() 
 // leaves the bytes untouched when they are too short to hold every position.
 bool ScrambleInPlace(std::span<uint8_t> bytes);
 
-// File forms. Both throw std::runtime_error when the file cannot be opened
-// for reading and writing, is shorter than MinimumMeshFileSize, or cannot be
-// written back.
-void ScrambleFileInPlace(const std::filesystem::path& file);
-// Unscrambles when the first byte is not "x"; returns whether it did.
-bool UnscrambleFileIfScrambled(const std::filesystem::path& file);
+// The largest car mesh file a program reads (a shipped car is a few hundred
+// kilobytes); a larger one is refused before it is read.
+inline constexpr size_t MaximumMeshFileSize = 32u << 20;
 
-// Unscrambles the file if needed, runs `load(file)` on the plain file and
-// scrambles the file again whatever its state was before, also when `load`
-// throws (its exception is passed on). Returns what `load` returns.
-template <class Load>
-auto LoadCarMesh(const std::filesystem::path& file, Load&& load) {
-  UnscrambleFileIfScrambled(file);
-  try {
-    auto result = std::forward<Load>(load)(file);
-    ScrambleFileInPlace(file);
-    return result;
-  } catch (...) {
-    try {
-      ScrambleFileInPlace(file);
-    } catch (...) {
-    }
-    throw;
-  }
-}
+// Reads a car mesh file and returns its plain bytes, unscrambled in memory
+// when the file is scrambled. The file is opened for reading only. Throws
+// std::runtime_error ("car mesh <file> ...") when it cannot be opened or read,
+// is shorter than MinimumMeshFileSize or longer than MaximumMeshFileSize.
+std::vector<uint8_t> ReadCarMesh(const std::filesystem::path& file);
 
 }  // namespace dravo::mesh

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -71,48 +76,106 @@ TEST(MeshScramble, TooShortBufferIsLeftAlone) {
   EXPECT_EQ(bytes, before);
 }
 
-TEST_F(MeshScrambleFile, PlainFileLoadsAndIsScrambledAfterwardsAndAgainOnTheNextLoad) {
-  const auto plain = PlainMesh(1000);
-  WriteAll(file_, plain);
-  auto loader = [](const fs::path& p) { return ReadAll(p); };
-
-  EXPECT_EQ(LoadCarMesh(file_, loader), plain);
-  const auto scrambled = ReadAll(file_);
-  auto expected = plain;
-  ScrambleInPlace(expected);
-  EXPECT_EQ(scrambled, expected);
-
-  EXPECT_EQ(LoadCarMesh(file_, loader), plain);
-  EXPECT_EQ(ReadAll(file_), scrambled);
+// Runs `read` as a player would: in a child process without root's
+// privileges when the test runs as root (root may write any file, which
+// would hide a loader that opens the car for writing). The child's exit
+// status: what `read` returns, 3 when privileges could not be dropped.
+int AsPlayer(const std::function<int()>& read) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    int status = 4;
+    try {
+      status = read();
+    } catch (...) {
+      status = 5;
+    }
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(MeshScrambleFile, FailedLoadStillLeavesTheFileScrambled) {
-  const auto plain = PlainMesh(MinimumMeshFileSize);  // exactly long enough
-  auto scrambled = plain;
-  ScrambleInPlace(scrambled);
-  WriteAll(file_, scrambled);
-  std::vector<uint8_t> seen;
-  EXPECT_THROW(LoadCarMesh(file_,
-                           [&](const fs::path& p) -> int {
-                             seen = ReadAll(p);
-                             throw std::runtime_error("bad mesh");
-                           }),
-               std::runtime_error);
-  EXPECT_EQ(seen, plain);
-  EXPECT_EQ(ReadAll(file_), scrambled);
+TEST_F(MeshScrambleFile, AReadOnlyCarLoadsForAPlayerAndStaysByteForByte) {
+  struct Case {
+    const char* name;
+    bool scrambledOnDisk;
+  };
+  for (const Case& c : {Case{"a scrambled car", true}, Case{"a plain car", false}}) {
+    SCOPED_TRACE(c.name);
+    const auto plain = PlainMesh(1500);
+    auto onDisk = plain;
+    if (c.scrambledOnDisk) ASSERT_TRUE(ScrambleInPlace(onDisk));
+    fs::remove(file_);
+    WriteAll(file_, onDisk);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const auto written = fs::last_write_time(file_);
+
+    EXPECT_EQ(AsPlayer([&] { return ReadCarMesh(file_) == plain ? 0 : 2; }), 0) << "the player's load";
+    EXPECT_EQ(ReadCarMesh(file_), plain);
+    EXPECT_EQ(ReadAll(file_), onDisk) << "the file on disk is untouched";
+    EXPECT_EQ(fs::last_write_time(file_), written);
+    fs::permissions(file_, fs::perms::owner_write, fs::perm_options::add);
+  }
 }
 
-TEST_F(MeshScrambleFile, ShortOrMissingFileFailsWithoutTouchingIt) {
-  const auto shortFile = PlainMesh(MinimumMeshFileSize - 1);
-  WriteAll(file_, shortFile);
-  bool loaded = false;
-  auto loader = [&](const fs::path&) { return loaded = true; };
-  EXPECT_THROW(LoadCarMesh(file_, loader), std::runtime_error);
-  EXPECT_EQ(ReadAll(file_), shortFile);
-  EXPECT_THROW(LoadCarMesh(dir_ / "missing.x", loader), std::runtime_error);
-  EXPECT_FALSE(fs::exists(dir_ / "missing.x"));
-  EXPECT_THROW(LoadCarMesh(dir_, loader), std::runtime_error);  // a folder cannot be written back
-  EXPECT_FALSE(loaded);
+TEST_F(MeshScrambleFile, FilesThatAreNoCarFailWithTheirNameAndAreLeftAlone) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path&)> make;  // from a free path, the file to load
+    const char* why;
+  };
+  const Case cases[] = {
+      {"one byte short",
+       [](const fs::path& f) {
+         WriteAll(f, PlainMesh(MinimumMeshFileSize - 1));
+         return f;
+       },
+       "is too short"},
+      {"an empty file",
+       [](const fs::path& f) {
+         WriteAll(f, {});
+         return f;
+       },
+       "is too short"},
+      {"larger than any car (a sparse file: refused before it is read)",
+       [](const fs::path& f) {
+         WriteAll(f, PlainMesh(1000));
+         fs::resize_file(f, MaximumMeshFileSize + 1);
+         return f;
+       },
+       "is too large"},
+      {"missing", [](const fs::path& f) { return f; }, "cannot be opened for reading"},
+      {"a folder",
+       [](const fs::path& f) {
+         fs::create_directory(f);
+         return f;
+       },
+       "is not a file"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = c.make(dir_ / ("case" + std::to_string(n++) + ".x"));
+    const bool existed = fs::exists(file);
+    const auto before = existed && fs::is_regular_file(file) && fs::file_size(file) < 4096 ? ReadAll(file)
+                                                                                            : std::vector<uint8_t>{};
+    try {
+      ReadCarMesh(file);
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(file.string()), std::string::npos) << what;
+      EXPECT_NE(what.find(c.why), std::string::npos) << what;
+    }
+    EXPECT_EQ(fs::exists(file), existed);
+    if (!before.empty()) {
+      EXPECT_EQ(ReadAll(file), before);
+    }
+  }
 }
 
 }  // namespace

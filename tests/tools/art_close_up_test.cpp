@@ -238,15 +238,10 @@ TEST(ArtCloseUp, RoadSurfacesHaveNoFeatureThatShowsTheRepeat) {
   }
 }
 
-// A shipped car's mesh read as the race reads it, from a copy: the race's
-// loader leaves the file it read scrambled again.
+// A shipped car's mesh read as the race reads it.
 gfx::MeshData LoadShippedCar(const CarInfo& car) {
-  const auto dir = FreshDir("car");
-  const auto copy = dir / (car.name + ".x");
-  std::filesystem::copy_file(GameDir() / "Cars" / (car.name + ".x"), copy);
-  gfx::MeshData m = mesh::LoadCarMesh(copy, [](const std::filesystem::path& f) { return gfx::LoadXMesh(f); });
-  std::filesystem::remove_all(dir);
-  return m;
+  const auto file = GameDir() / "Cars" / (car.name + ".x");
+  return gfx::ParseXMesh(mesh::ReadCarMesh(file), file);
 }
 
 TEST(ArtCloseUp, EachCarFitsTheBodyThePhysicsMoves) {

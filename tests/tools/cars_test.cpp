@@ -40,10 +40,9 @@ TEST(Cars, MeshesLoadWithFiveSubsetsInTheCarFrame) {
   for (const CarInfo& car : Cars()) {
     const auto path = GameDir() / "Cars" / (car.name + ".x");
     auto bytes = ReadBytes(path);
-    // Shipped plain; the race scrambles it on its first load.
-    if (!mesh::IsPlainMesh(bytes)) {
-      ASSERT_TRUE(mesh::ScrambleInPlace(bytes));
-    }
+    // Shipped scrambled; the programs unscramble it in memory.
+    ASSERT_FALSE(mesh::IsPlainMesh(bytes)) << car.name;
+    ASSERT_TRUE(mesh::ScrambleInPlace(bytes));
     ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 16), "xof 0303txt 0032") << car.name;
     EXPECT_GE(bytes.size(), 8192u);
     EXPECT_GT(bytes.size(), static_cast<size_t>(mesh::ScramblePositions.back()));

@@ -29,18 +29,12 @@ std::string ReadText(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Car meshes go out plain; the race scrambles them in place on first load.
-// A file that is just the scrambled form of the same mesh is left alone.
+// Car meshes go out scrambled, as the programs that load them expect them on
+// disk (they unscramble in memory and never write the file).
 void WriteCarMesh(OutputDir& out, const std::string& relative, const Bytes& plain) {
-  Bytes old;
-  if (out.Read(relative, old) && !mesh::IsPlainMesh(old) && old.size() == plain.size()) {
-    Bytes copy = old;
-    if (mesh::ScrambleInPlace(copy) && copy == plain) {
-      out.Write(relative, old);  // counted as unchanged
-      return;
-    }
-  }
-  out.Write(relative, plain);
+  Bytes scrambled = plain;
+  if (!mesh::ScrambleInPlace(scrambled)) throw std::runtime_error(relative + ": a car mesh too short to scramble");
+  out.Write(relative, scrambled);
 }
 
 // Debian's older fonts-liberation package keeps the same files in .../liberation.

@@ -7,9 +7,15 @@ Run by hand (not by CI), after a Release build:
     nice tools/soak/soak_cycles.py 100             # 100 cycles
     nice tools/soak/soak_cycles.py 100 --busy race # beside a second race on another display
 
-It starts an X server of its own (Xvfb, 1024x768x24), copies the application
-folder (build/game) to a scratch folder and plays N cycles there, as a player
-would, with keys sent through xdotool:
+It starts an X server of its own (Xvfb, 1024x768x24), installs the
+application folder (build/game) into a scratch folder as the package lays it
+out (programs in usr/lib/dravo, the shipped data in usr/share/dravo,
+read-only, and root's when run as root) and plays N cycles there as a player
+would, with keys sent through xdotool. Run as root, the programs run as the
+unprivileged user nobody with a scratch home of its own, so a write outside
+the player's folder fails as it does for a player; at the end the installed
+tree must be byte for byte as it was installed (a cycle in which it changed
+has failed).
 
     launcher "ready" -> Enter on the first tile (a free race) -> the race
     racing -> Up held a few seconds -> Escape, then Y -> launcher "ready" again
@@ -270,6 +276,56 @@ class Busy:
             self.display.stop()
 
 
+def install_tree(game: Path, usr: Path) -> Path:
+    """The installed layout made from a game folder; the programs' folder."""
+    programs, shipped = usr / "lib" / "dravo", usr / "share" / "dravo"
+    programs.mkdir(parents=True)
+    (shipped / "Maps").mkdir(parents=True)
+    for name in ("Dravo", "race", "te"):
+        if (game / name).exists():
+            shutil.copy2(game / name, programs / name)
+    for name in ("Cars", "Texture", "Sound"):
+        shutil.copytree(game / name, shipped / name, symlinks=True)
+    for f in (game / "Maps").iterdir():
+        if f.is_file() and f.suffix in (".race_map", ".jpg"):
+            shutil.copy2(f, shipped / "Maps" / f.name)
+    for dirpath, dirs, files in os.walk(usr):
+        for name in dirs + files + ["."]:
+            path = os.path.join(dirpath, name)
+            if os.geteuid() == 0:
+                os.lchown(path, 0, 0)
+            mode = os.stat(path).st_mode & 0o7777 & ~0o222 | 0o444
+            if os.path.isdir(path) or mode & 0o111:
+                mode |= 0o555
+            os.chmod(path, mode)
+    return programs
+
+
+def tree_snapshot(root: Path) -> dict[str, tuple]:
+    """Every entry below `root`: mode and bytes of files, targets of links."""
+    out = {}
+    for dirpath, dirs, files in os.walk(root):
+        for name in dirs + files:
+            path = Path(dirpath) / name
+            rel = str(path.relative_to(root))
+            if path.is_symlink():
+                out[rel] = ("link", os.readlink(path))
+            elif path.is_file():
+                out[rel] = (path.stat().st_mode, path.read_bytes())
+            else:
+                out[rel] = (path.stat().st_mode,)
+    return out
+
+
+def make_writable(root: Path) -> None:
+    for dirpath, _, _ in os.walk(root):
+        os.chmod(dirpath, 0o755)
+
+
+# Who the programs run as: a player is not root.
+PLAYER = 65534 if os.geteuid() == 0 else None
+
+
 def self_display_base() -> int:
     return 140 + os.getpid() % 40
 
@@ -295,12 +351,18 @@ class Soak:
     def __init__(self, args):
         self.args = args
         self.scratch = Path(tempfile.mkdtemp(prefix="dravo_soak_"))
-        self.game = self.scratch / "game"
-        shutil.copytree(args.app, self.game, symlinks=True)
-        for name in ("race.ini", "screen.bmp"):
-            (self.game / name).unlink(missing_ok=True)
-        self.game = self.game.resolve()
-        self.baseline = all_files(self.game) | {"Kesh.ini"}
+        os.chmod(self.scratch, 0o755)  # the player reaches the tree and the home
+        self.usr = self.scratch / "usr"
+        self.programs = install_tree(args.app, self.usr).resolve()
+        self.installed = tree_snapshot(self.usr)
+        self.home = self.scratch / "home"
+        self.home.mkdir()
+        if PLAYER is not None:
+            os.chown(self.home, PLAYER, PLAYER)
+        # The player's folder, made by the launcher's first start.
+        self.game = self.home / ".local" / "share" / "dravo"
+        maps = self.usr / "share" / "dravo" / "Maps"
+        self.baseline = {"Kesh.ini", "shipped-tracks.txt", "dravo.lock"} | {f"Maps/{f.name}" for f in maps.iterdir()}
         self.log_path = self.scratch / "programs.log"
         self.log = open(self.log_path, "ab", buffering=0)
         self.display = Display(free_display(self_display_base()), self.scratch / "xvfb.log")
@@ -324,7 +386,7 @@ class Soak:
     def sample(self) -> None:
         reap_children()
         c = self.cycle
-        for pid, name in programs_in(self.game).items():
+        for pid, name in programs_in(self.programs).items():
             rss, fds = rss_kib(pid), fd_count(pid)
             if rss is None or fds is None:
                 continue
@@ -344,15 +406,20 @@ class Soak:
             time.sleep(step)
 
     def running(self, name: str) -> bool:
-        return name in programs_in(self.game).values()
+        return name in programs_in(self.programs).values()
 
     def start_launcher(self) -> None:
         self.note("start launcher")
-        subprocess.Popen([str(self.game / "Dravo")], env=self.display.env(), stdout=self.log,
-                         stderr=subprocess.STDOUT, cwd=self.scratch)
+        env = self.display.env()
+        env.update({"HOME": str(self.home), "USER": "", "LOGNAME": ""})
+        for name in ("XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XAUTHORITY"):
+            env.pop(name, None)
+        player = {} if PLAYER is None else {"user": PLAYER, "group": PLAYER, "extra_groups": []}
+        subprocess.Popen([str(self.programs / "Dravo")], env=env, stdout=self.log,
+                         stderr=subprocess.STDOUT, cwd=self.home, **player)
 
     def kill_leftover_programs(self) -> None:
-        progs = programs_in(self.game)
+        progs = programs_in(self.programs)
         if progs:
             self.note("killing " + ", ".join(f"{n} {p}" for p, n in progs.items()))
             kill_pids(progs)
@@ -393,7 +460,7 @@ class Soak:
         self.note(f"cycle {c.number} failed: {why}")
         focus = self.display.xdo("getwindowfocus")
         name = self.display.xdo("getwindowname", focus) if focus else ""
-        progs = programs_in(self.game)
+        progs = programs_in(self.programs)
         c.notes.append(f"X focus: window {focus or '?'} '{name}'; running: "
                        + (", ".join(f"{n} {p}" for p, n in progs.items()) or "nothing"))
 
@@ -466,6 +533,8 @@ class Soak:
         c.seconds = time.monotonic() - start
         c.leftovers = sorted(all_files(self.game) - self.baseline)
         c.kesh = kesh_problem(self.game / "Kesh.ini")
+        if c.ok and tree_snapshot(self.usr) != self.installed:
+            self.fail("the installed tree changed")
         if c.ok and c.leftovers:
             c.notes.append("leftover files: " + ", ".join(c.leftovers))
         if c.ok and c.kesh:
@@ -480,7 +549,7 @@ class Soak:
 
     def run(self) -> list[Cycle]:
         become_subreaper()
-        busy = Busy(self.args.busy, self.scratch, self.game) if self.args.busy else None
+        busy = Busy(self.args.busy, self.scratch, self.args.app) if self.args.busy else None
         cycles = []
         try:
             for n in range(1, self.args.cycles + 1):
@@ -565,6 +634,7 @@ def main() -> int:
     cycles = soak.run()
     rc = report(cycles, soak.scratch)
     if rc == 0 and not args.keep:
+        make_writable(soak.scratch)
         shutil.rmtree(soak.scratch, ignore_errors=True)
     return rc
 

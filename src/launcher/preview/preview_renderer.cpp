@@ -190,11 +190,11 @@ void LoadPreviewCar(PreviewRenderer& r, const fs::path& base, int selectedCar) {
   r.CarParts = shared::CarPartsFor(static_cast<int16_t>(selectedCar + 1));
   ReleaseCarObjects(r);
 
-  // The file is unscrambled, read and scrambled again, also when it cannot be
-  // parsed; a missing file stays missing.
+  // The file is read and unscrambled in memory, never written; a car that
+  // cannot be read or parsed leaves the preview without a car.
   if (const auto meshFile = ExistingFile(CarFile(r, base, ".x"))) {
     Attempt([&] {
-      const gfx::MeshData data = mesh::LoadCarMesh(*meshFile, gfx::LoadXMesh);
+      const gfx::MeshData data = gfx::ParseXMesh(mesh::ReadCarMesh(*meshFile), *meshFile);
       if (r.device) r.mesh = r.device->CreateMesh(data);
     });
   }

@@ -48,7 +48,7 @@ void DrawPart(Race& race, int role) {
 }  // namespace
 
 gfx::MeshId LoadCarMesh(Race& race, const fs::path& file) {
-  const gfx::MeshData mesh = mesh::LoadCarMesh(file, gfx::LoadXMesh);
+  const gfx::MeshData mesh = gfx::ParseXMesh(mesh::ReadCarMesh(file), file);
   if (mesh.subsetCount < 5) throw std::runtime_error("car mesh has fewer than five parts: " + file.string());
   return DeviceOf(race).CreateMesh(mesh);
 }

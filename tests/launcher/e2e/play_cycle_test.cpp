@@ -1,8 +1,10 @@
-// The whole game as a player runs it: the real launcher and the real race on
-// an X server of their own (a program that starts the next one and ends must
-// not take the display with it), on a scratch copy of the application folder.
-// Keys go in through the X server's test extension (xdotool); what the
-// launcher shows is read from its trace lines (DRAVO_TRACE).
+// The whole game as a player runs it: the real launcher and the real race,
+// installed as the package installs them (programs and shipped data
+// read-only and root's), run as an unprivileged player with a home of their
+// own, on an X server of their own (a program that starts the next one and
+// ends must not take the display with it). Keys go in through the X server's
+// test extension (xdotool); what the launcher shows is read from its trace
+// lines (DRAVO_TRACE). Afterwards the installed tree is exactly as it was.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +29,7 @@
 #include "launcher/launcher.h"
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
+#include "platform/app_folder.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "shared/le_bytes.h"
@@ -49,12 +53,17 @@ class PlayCycle : public ::testing::Test {
       GTEST_SKIP() << "needs Xvfb and xdotool";
     root_ = fs::temp_directory_path() / ("dravo_e2e_" + std::to_string(getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testing::MakeRemovable(root_);
     fs::remove_all(root_);
-    game_ = root_ / "game";
     fs::create_directories(root_);
-    fs::copy(DRAVO_GAME_DIR, game_, fs::copy_options::recursive);
-    for (const char* leftover : {"Kesh.ini", "race.ini", "screen.bmp"}) fs::remove(game_ / leftover);
-    game_ = fs::canonical(game_);
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    programs_ = testing::InstallGameFolder(root_);
+    shipped_ = testing::Snapshot(root_ / "usr");
+    home_ = root_ / "home";
+    fs::create_directories(home_);
+    testing::GiveToPlayer(home_, player_);
+    game_ = home_ / ".local/share/dravo";  // the player's folder, made by the launcher
     log_ = root_ / "programs.log";
 
     // A display of our own; the screen has the race's default mode.
@@ -63,22 +72,38 @@ class PlayCycle : public ::testing::Test {
 
   void TearDown() override {
     for (int round = 0; round < 2; ++round)
-      for (pid_t pid : ProgramsIn(game_)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
+      for (pid_t pid : ProgramsIn(programs_)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
     if (dravo_ > 0) waitpid(dravo_, nullptr, WNOHANG);
+    if (!IsSkipped() && !programs_.empty()) {
+      WaitFor([&] { return ProgramsIn(programs_).empty(); }, 30s);
+      EXPECT_TRUE(testing::Snapshot(root_ / "usr") == shipped_) << "the installed tree changed";
+    }
+    testing::MakeRemovable(root_);
     if (!HasFailure()) fs::remove_all(root_);
     else std::fprintf(stderr, "programs' output:\n%s\n", ReadText(log_).c_str());
+  }
+
+  // Makes the player's folder as the launcher's first start would, for a
+  // test that puts files in it first (they are handed to the player at the
+  // launcher's start).
+  void MakePlayersFolder() {
+    const std::string home = home_.string();
+    const auto folders = platform::FindApplicationFolder(
+        programs_, [&](const char* name) -> const char* { return std::string(name) == "HOME" ? home.c_str() : nullptr; });
+    ASSERT_TRUE(folders.error.empty()) << folders.error;
+    ASSERT_EQ(folders.application, game_);
   }
 
   bool WaitForLog(const std::string& what, int count = 1, std::chrono::milliseconds timeout = 90s) {
     return WaitFor([&] { return Count(ReadText(log_), what) >= count; }, timeout);
   }
 
-  std::vector<std::string> Env() const {
-    return {display_.Variable(), "DRAVO_TRACE=1", "ALSOFT_DRIVERS=null",
-            "LIBGL_ALWAYS_SOFTWARE=1", "QT_QPA_PLATFORM=xcb", "SDL_AUDIODRIVER=dummy"};
-  }
+  // The launcher as the player starts it; whatever the test put in the
+  // player's home is theirs first.
   void StartLauncher() {
-    dravo_ = Spawn({(game_ / platform::ProgramFileName("Dravo")).string()}, Env(), log_);
+    testing::GiveToPlayer(home_, player_);
+    dravo_ = Spawn({(programs_ / platform::ProgramFileName("Dravo")).string()},
+                   testing::PlayerEnv(display_.Variable(), home_), log_, &player_);
     ASSERT_GT(dravo_, 0);
   }
   // From a fresh launcher, Enter on the first tile: a free race that has
@@ -92,6 +117,18 @@ class PlayCycle : public ::testing::Test {
   }
   // xdotool on our display: keys go to the window that has the focus.
   void Xdo(const std::string& args) { EXPECT_TRUE(display_.Xdo(args)) << "xdotool " << args; }
+  // Answers the dialog that is up with `keys` (xdotool commands) until `next`
+  // shows in the log: a dialog that has just opened may not have the X
+  // server's keyboard focus yet (there is no window manager to give it), and
+  // keys sent before are lost. The keys must be harmless to send again.
+  bool Answer(const std::vector<std::string>& keys, const std::string& next) {
+    const int before = Count(ReadText(log_), next);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      for (const std::string& k : keys) Xdo(k);
+      if (WaitForLog(next, before + 1, 20s)) return true;
+    }
+    return false;
+  }
   // A key held long enough for the race's polling to see it.
   void Hold(const std::string& key) {
     Xdo("keydown " + key);
@@ -99,7 +136,7 @@ class PlayCycle : public ::testing::Test {
     Xdo("keyup " + key);
   }
   bool RaceRunning() const {
-    for (pid_t pid : ProgramsIn(game_)) {
+    for (pid_t pid : ProgramsIn(programs_)) {
       std::error_code ec;
       const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
       if (!ec && exe.filename() == platform::ProgramFileName("race")) return true;
@@ -112,7 +149,9 @@ class PlayCycle : public ::testing::Test {
     return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
   }
 
-  fs::path root_, game_, log_;
+  fs::path root_, programs_, home_, game_, log_;
+  std::map<std::string, std::string> shipped_;  // the installed tree as installed
+  testing::Player player_ = testing::ThePlayer();
   testing::ScratchDisplay display_;
   pid_t dravo_ = -1;
 };
@@ -174,10 +213,10 @@ TEST_F(PlayCycle, ClosingTheRaceWindowQuitsTheRaceAndComesBackToTheMenu) {
 TEST_F(PlayCycle, ATerminatedRaceKeepsItsResultButDoesNotStartTheLauncher) {
   ASSERT_NO_FATAL_FAILURE(StartAFreeRace());
   std::this_thread::sleep_for(1s);
-  for (pid_t pid : ProgramsIn(game_)) kill(pid, SIGTERM);
+  for (pid_t pid : ProgramsIn(programs_)) kill(pid, SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return !RaceRunning(); }, 30s)) << "the race ended";
   std::this_thread::sleep_for(2s);
-  EXPECT_TRUE(ProgramsIn(game_).empty()) << "no launcher was started";
+  EXPECT_TRUE(ProgramsIn(programs_).empty()) << "no launcher was started";
   EXPECT_EQ(Count(ReadText(log_), "dravo: ready"), 1);
   auto result = platform::ReadFileBytes(game_ / "race.ini");
   ASSERT_TRUE(result && result->size() > 24) << "a result was written";
@@ -228,8 +267,8 @@ TEST_F(PlayCycle, TheRaceCoversTheWholeScreenWithOrWithoutAWindowManager) {
     std::string place;
     WaitFor([&] { return (place = RaceWindowPlace(display_)) == "Position: 0,0 Geometry: 1024x768"; }, 10s);
     EXPECT_EQ(place, "Position: 0,0 Geometry: 1024x768");
-    for (pid_t pid : ProgramsIn(game_)) kill(pid, SIGTERM);
-    ASSERT_TRUE(WaitFor([&] { return ProgramsIn(game_).empty(); }, 30s));
+    for (pid_t pid : ProgramsIn(programs_)) kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return ProgramsIn(programs_).empty(); }, 30s));
   }
   if (manager > 0) {
     kill(manager, SIGTERM);
@@ -240,6 +279,7 @@ TEST_F(PlayCycle, TheRaceCoversTheWholeScreenWithOrWithoutAWindowManager) {
 TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
   // The player is at level 0; the race has just ended a won task with a lap
   // faster than the Arrow's record on alpine.
+  ASSERT_NO_FATAL_FAILURE(MakePlayersFolder());
   LauncherState state;
   ASSERT_TRUE(SaveSettings(state, game_));
   const fs::path track = game_ / "Maps" / "alpine.race_map";
@@ -258,16 +298,9 @@ TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
 
   StartLauncher();
   ASSERT_TRUE(WaitForLog("dravo: dialog name"));
-  std::this_thread::sleep_for(500ms);
-  Xdo("type --delay 30 Tester");
-  Xdo("key Return");
-  ASSERT_TRUE(WaitForLog("dravo: dialog result 1:57.18 / 2:00.00"));
-  std::this_thread::sleep_for(300ms);
-  Xdo("key Return");
-  ASSERT_TRUE(WaitForLog("dravo: dialog message Good race, / new track available"));
-  std::this_thread::sleep_for(300ms);
-  Xdo("key Return");
-  ASSERT_TRUE(WaitForLog("dravo: ready"));
+  ASSERT_TRUE(Answer({"key ctrl+a", "type --delay 30 Tester", "key Return"}, "dravo: dialog result 1:57.18 / 2:00.00"));
+  ASSERT_TRUE(Answer({"key Return"}, "dravo: dialog message Good race, / new track available"));
+  ASSERT_TRUE(Answer({"key Return"}, "dravo: ready"));
 
   LauncherState saved;
   LoadSettings(saved, game_);

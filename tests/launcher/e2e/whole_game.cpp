@@ -1,6 +1,8 @@
 #include "launcher/e2e/whole_game.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 extern char** environ;
@@ -16,7 +19,55 @@ namespace dravo::launcher::testing {
 
 namespace fs = std::filesystem;
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log) {
+Player ThePlayer() {
+  Player player{getuid(), getgid(), false};
+  if (geteuid() == 0) player = {65534, 65534, true};
+  return player;
+}
+
+void GiveToPlayer(const fs::path& path, const Player& player) {
+  if (!player.dropsRoot) return;
+  std::error_code ec;
+  auto give = [&](const fs::path& p) { (void)lchown(p.c_str(), player.uid, player.gid); };
+  give(path);
+  if (fs::is_directory(fs::symlink_status(path, ec)))
+    for (const auto& e : fs::recursive_directory_iterator(path, ec)) give(e.path());
+}
+
+namespace {
+
+void ForTree(const fs::path& root, const std::function<void(const fs::path&, bool folder)>& each) {
+  std::error_code ec;
+  each(root, true);
+  for (const auto& e : fs::recursive_directory_iterator(root, ec)) {
+    if (e.is_symlink(ec)) continue;
+    each(e.path(), e.is_directory(ec));
+  }
+}
+
+}  // namespace
+
+void MakeShippedTree(const fs::path& root) {
+  ForTree(root, [](const fs::path& p, bool folder) {
+    if (geteuid() == 0) (void)lchown(p.c_str(), 0, 0);
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0) return;
+    mode_t mode = (st.st_mode & 07777 & ~0222) | 0444;
+    if (folder || (st.st_mode & 0111)) mode |= 0555;
+    chmod(p.c_str(), mode);
+  });
+}
+
+void MakeRemovable(const fs::path& root) {
+  std::error_code ec;
+  if (!fs::exists(root, ec)) return;
+  ForTree(root, [](const fs::path& p, bool folder) {
+    if (folder) chmod(p.c_str(), 0755);
+  });
+}
+
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& log,
+            const Player* as) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   for (const std::string& e : extraEnv) {
@@ -31,6 +82,30 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   argv.push_back(nullptr);
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
+  if (as && as->dropsRoot) {
+    // fork and exec by hand: posix_spawn cannot change the user. Between the
+    // two only async-signal-safe calls; the program is looked up on PATH
+    // before the fork.
+    std::string program = args[0];
+    if (program.find('/') == std::string::npos) {
+      for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin"})
+        if (access((std::string(dir) + "/" + program).c_str(), X_OK) == 0) {
+          program = std::string(dir) + "/" + program;
+          break;
+        }
+    }
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (out < 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
+      if (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0) _exit(126);
+      execve(program.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    close(out);
+    return pid;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -39,6 +114,28 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
+}
+
+std::vector<std::string> PlayerEnv(const std::string& display, const fs::path& home) {
+  return {display,
+          "HOME=" + home.string(),
+          "XDG_DATA_HOME=",
+          "XDG_CONFIG_HOME=",
+          "XDG_CACHE_HOME=",
+          "XDG_RUNTIME_DIR=",
+          "XAUTHORITY=",
+          "USER=",
+          "LOGNAME=",
+          "DRAVO_TRACE=1",
+          "ALSOFT_DRIVERS=null",
+          "LIBGL_ALWAYS_SOFTWARE=1",
+          "QT_QPA_PLATFORM=xcb",
+          "SDL_AUDIODRIVER=dummy"};
+}
+
+bool GrabScreen(const std::string& display, const fs::path& png) {
+  const std::string cmd = display + " import -window root '" + png.string() + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0 && fs::exists(png);
 }
 
 std::string ReadText(const fs::path& file) {
@@ -54,6 +151,36 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+std::map<std::string, std::string> Snapshot(const fs::path& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(e.path(), root).string();
+    const auto perms = static_cast<int>(fs::symlink_status(e.path()).permissions());
+    if (e.is_symlink()) entries[name] = "-> " + fs::read_symlink(e.path()).string();
+    else if (e.is_regular_file()) entries[name] = std::to_string(perms) + " " + ReadText(e.path());
+    else entries[name] = std::to_string(perms) + " /";
+  }
+  return entries;
+}
+
+fs::path InstallGameFolder(const fs::path& root) {
+  const fs::path game = DRAVO_GAME_DIR;
+  const fs::path programs = root / "usr/lib/dravo", shipped = root / "usr/share/dravo";
+  fs::create_directories(programs);
+  fs::create_directories(shipped / "Maps");
+  for (const char* program : {"Dravo", "race", "te"})
+    if (fs::exists(game / program)) fs::copy_file(game / program, programs / program);
+  for (const char* folder : {"Cars", "Texture", "Sound"})
+    fs::copy(game / folder, shipped / folder, fs::copy_options::recursive);
+  for (const auto& e : fs::directory_iterator(game / "Maps")) {
+    const std::string extension = e.path().extension().string();
+    if (e.is_regular_file() && (extension == ".race_map" || extension == ".jpg"))
+      fs::copy_file(e.path(), shipped / "Maps" / e.path().filename());
+  }
+  MakeShippedTree(root / "usr");
+  return programs;
+}
+
 std::vector<pid_t> ProgramsIn(const fs::path& folder) {
   std::vector<pid_t> pids;
   std::error_code ec;
@@ -67,15 +194,36 @@ std::vector<pid_t> ProgramsIn(const fs::path& folder) {
 }
 
 bool ScratchDisplay::Start(const fs::path& log) {
-  for (number_ = 40 + getpid() % 40;; ++number_) {
-    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number_)) &&
-        !fs::exists("/tmp/.X" + std::to_string(number_) + "-lock"))
-      break;
+  // Xvfb picks a free display number itself and writes it to our pipe once
+  // it takes connections: two tests starting servers at once never meet.
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+  std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  if (rc != 0) {
+    pid_ = -1;
+    close(pipeFds[0]);
+    return false;
   }
-  pid_ = Spawn({"Xvfb", ":" + std::to_string(number_), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, log);
-  if (pid_ <= 0) return false;
-  return WaitFor([&] { return fs::exists("/tmp/.X11-unix/X" + std::to_string(number_)); },
-                 std::chrono::seconds(20));
+  // The number ends with a new line; the pipe closes early if Xvfb fails.
+  std::string text;
+  char c = 0;
+  while (read(pipeFds[0], &c, 1) == 1 && c != '\n') text += c;
+  close(pipeFds[0]);
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  number_ = std::stoi(text);
+  return true;
 }
 
 ScratchDisplay::~ScratchDisplay() {

@@ -5,21 +5,59 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace dravo::launcher::testing {
 
+// Who the programs run as. Players are not root: a test running as root
+// (as CI does) runs the programs as the unprivileged `nobody` (uid and gid
+// 65534), so a write into a place only root may write fails as it does for
+// a player. A test run by an ordinary user runs them as that user.
+struct Player {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  bool dropsRoot = false;  // the test runs as root and the programs do not
+};
+Player ThePlayer();
+// Hands `path` and everything below it to the player (when root is dropped).
+void GiveToPlayer(const std::filesystem::path& path, const Player& player);
+// Makes the tree below `root` read-only for everyone and root's own, as an
+// installed package is; its folders stay readable and searchable.
+void MakeShippedTree(const std::filesystem::path& root);
+// Undoes MakeShippedTree so the test can delete the tree.
+void MakeRemovable(const std::filesystem::path& root);
+
 // Starts `args` (looked up on PATH when not a path) with the test's
 // environment plus `extraEnv` ("NAME=value" each, replacing an inherited
 // value; "NAME=" alone removes it); standard output and error are appended to
-// `log`. The process id, or -1.
+// `log`. With `as`, the program runs as that player (its supplementary groups
+// dropped). The process id, or -1.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const std::filesystem::path& log);
+            const std::filesystem::path& log, const Player* as = nullptr);
+
+// The environment a player's programs get on `display` with `home` as their
+// home: traces on, silent sound outputs, software GL, no session bus and
+// none of root's own folders.
+std::vector<std::string> PlayerEnv(const std::string& display, const std::filesystem::path& home);
+
+// Writes a PNG picture of the whole screen of `display` ("DISPLAY=:N" as
+// ScratchDisplay::Variable gives it) to `png`; false when that failed.
+bool GrabScreen(const std::string& display, const std::filesystem::path& png);
 
 std::string ReadText(const std::filesystem::path& file);
 int Count(const std::string& text, const std::string& what);
+
+// Every entry below `root`: bytes of files, targets of links, modes.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
+
+// An installed tree made from the build's game folder, as the package lays it
+// out: the programs in <root>/usr/lib/dravo, the shipped data in
+// <root>/usr/share/dravo (tracks and their pictures, cars, textures, sounds;
+// none of a player's files), read-only and root's. The programs' folder.
+std::filesystem::path InstallGameFolder(const std::filesystem::path& root);
 
 // Every process whose program lies in `folder`.
 std::vector<pid_t> ProgramsIn(const std::filesystem::path& folder);

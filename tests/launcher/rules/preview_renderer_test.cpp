@@ -321,7 +321,7 @@ TEST_F(PreviewRendererTest, CarNamesAreMatchedWithoutRegardToLetterCase) {
   EXPECT_EQ(TextureFile(draws[1].state.textures[0]), "Arrow.png");
 }
 
-TEST_F(PreviewRendererTest, TheCarFileIsScrambledOnDiskAfterAPreview) {
+TEST_F(PreviewRendererTest, APlainOrScrambledCarIsShownAndItsFileNeverWritten) {
   const fs::path file = Car("Arrow.x");
   std::vector<uint8_t> plain = Bytes(file);
   if (!mesh::IsPlainMesh(plain)) mesh::ScrambleInPlace(plain);
@@ -339,7 +339,7 @@ TEST_F(PreviewRendererTest, TheCarFileIsScrambledOnDiskAfterAPreview) {
     for (int load = 0; load < 2; ++load) {
       LoadPreviewCar(r_, Car("Arrow"), 0);
       EXPECT_EQ(Frame().size(), 8u) << c.before << " load " << load;
-      EXPECT_EQ(Bytes(file), scrambled) << c.before << " load " << load;
+      EXPECT_EQ(Bytes(file), *c.bytes) << c.before << " load " << load << ": the file is only read";
     }
   }
 }

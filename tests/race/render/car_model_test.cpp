@@ -78,7 +78,12 @@ TEST(CarParts, CarTypeTwoHasItsOwnSubsetOrder) {
   for (int16_t type : {1, 3, 0}) EXPECT_EQ(CarPartsFor(type), (P{0, 4, 3, 2, 1})) << type;
 }
 
-TEST_F(CarModelTest, LoadReadsEveryFileAndLeavesTheMeshScrambled) {
+TEST_F(CarModelTest, LoadReadsEveryFileAndNeverWritesTheMesh) {
+  auto bytesOf = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string plain = bytesOf(race_.settings.carPath);
   LoadCar(race_);
   const CarModel& c = race_.carModel;
   EXPECT_FLOAT_EQ(c.Width, 0.3f);
@@ -90,11 +95,17 @@ TEST_F(CarModelTest, LoadReadsEveryFileAndLeavesTheMeshScrambled) {
   EXPECT_EQ(rec_->textures[c.DriverTexture].filename(), "driver.png");
   EXPECT_EQ(rec_->textures[c.ReflectionTexture].filename(), "Blick.jpg");
 
-  std::ifstream in(race_.settings.carPath, std::ios::binary);
-  EXPECT_NE(in.get(), 'x');  // scrambled on disk; a second load still works
+  EXPECT_EQ(bytesOf(race_.settings.carPath), plain) << "the file is read, never written";
+  // The same mesh scrambled on disk, as the game ships it, loads the same.
+  std::vector<uint8_t> scrambled(plain.begin(), plain.end());
+  ASSERT_TRUE(mesh::ScrambleInPlace(scrambled));
+  std::ofstream(race_.settings.carPath, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(scrambled.data()), static_cast<std::streamsize>(scrambled.size()));
   ReleaseCar(race_);
   LoadCar(race_);
-  EXPECT_NE(race_.carModel.Mesh, 0);
+  ASSERT_NE(race_.carModel.Mesh, 0);
+  EXPECT_EQ(rec_->meshes[race_.carModel.Mesh].subsetCount, 5u);
+  EXPECT_EQ(bytesOf(race_.settings.carPath), std::string(scrambled.begin(), scrambled.end()));
 
   // Shadow quad: a strip of four corners cut from the font texture.
   const auto& shadow = rec_->buffers.at(race_.graphics.ShadowBuffer);
