@@ -8,7 +8,7 @@ PKGS=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libgl-dev libgl1-m
       libgtest-dev libgmock-dev libbenchmark-dev
       clang libclang-rt-14-dev llvm
       xvfb xauth xdotool openbox imagemagick fonts-dejavu-core fonts-liberation2 fonts-comic-neue
-      dpkg-dev file appstream desktop-file-utils)
+      dpkg-dev file appstream desktop-file-utils lintian man-db)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,7 +4,10 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "launcher/launcher.h"
 #include "launcher/preview/car_view.h"
@@ -14,6 +17,7 @@
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/gamepad.h"
 #include "platform/session_bus.h"
 #include "platform/process.h"
@@ -22,10 +26,7 @@
 
 int main(int argc, char** argv) {
   using namespace dravo;
-  if (auto info = shared::InfoRequested(argc, argv, "Dravo",
-                                        "dravo [option]\n\n"
-                                        "Starts Dravo, a 3D car-racing game: choose a track and a car, race,\n"
-                                        "set records and win the task races that open new tracks and cars.")) {
+  if (auto info = shared::InfoRequested(argc, argv, shared::LauncherHelp())) {
     std::fputs(info->c_str(), stdout);
     return 0;
   }
@@ -36,14 +37,25 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Dravo");
   launcher::InstallFontSubstitutes();
 
-  const platform::AppFolders folders = platform::FindApplicationFolder();
-  if (!folders.error.empty()) {
+  platform::AppFolders folders = platform::LocateApplicationFolder();
+  if (folders.application.empty()) {
     std::fprintf(stderr, "Dravo: %s\n", folders.error.c_str());
-    if (folders.application.empty()) {
-      QMessageBox::critical(nullptr, "Dravo", QString::fromStdString(folders.error));
-      return 1;
-    }
+    QMessageBox::critical(nullptr, "Dravo", QString::fromStdString(folders.error));
+    return 1;
   }
+  // One game per player's folder: a second start while the game runs (the
+  // menu or a race) says so and ends; the folder is made or brought up to
+  // date only under the lock.
+  std::error_code made;
+  std::filesystem::create_directories(folders.application, made);
+  platform::FolderLock folderLock;
+  if (!folderLock.TryTake(folders.application, std::chrono::seconds(1))) {
+    if (std::getenv("DRAVO_TRACE")) std::fprintf(stderr, "dravo: already running\n");
+    QMessageBox::information(nullptr, "Dravo", "Dravo is already running.");
+    return 0;
+  }
+  folders.error = platform::MakeOrUpdateUserFolder(folders);
+  if (!folders.error.empty()) std::fprintf(stderr, "Dravo: %s\n", folders.error.c_str());
 
   platform::SystemClock clock;
   platform::SystemProcessStarter starter;
@@ -52,6 +64,7 @@ int main(int argc, char** argv) {
   platform.programFolder = folders.programs;
   platform.clock = &clock;
   platform.starter = &starter;
+  platform.folderLock = &folderLock;
   platform.makeSound = [] { return sound::CreateSdlAudioDevice(); };
   platform.openUrl = [](const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
   platform.pumpEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/app_folder.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 #include "platform/gamepad.h"
 #include "platform/gfx.h"
 #include "platform/keyboard_sdl.h"
@@ -55,11 +57,17 @@ int main(int, char**) {
   platform::SystemProcessStarter starter;
 
   race::Race race;
-  const platform::AppFolders folders = platform::FindApplicationFolder();
+  const platform::AppFolders folders = platform::UseApplicationFolder();
   if (!folders.error.empty()) std::fprintf(stderr, "race: %s\n", folders.error.c_str());
   // Without a folder of the player's there is no race.ini to read and none
   // to write: the shipped tree is never written to.
   if (folders.application.empty()) return 1;
+  // The game's folder is the race's while it runs (handed over by the
+  // launcher; handed back when the race starts the launcher). A race started
+  // beside a running game (a developer's startrace) goes on without it.
+  platform::FolderLock folderLock;
+  folderLock.TryTake(folders.application, std::chrono::seconds(2));
+  race.platform.folderLock = &folderLock;
   race.platform.appFolder = folders.application;
   race.platform.programFolder = folders.programs;
   const std::unique_ptr<platform::Gamepad> gamepad = platform::CreateSdlGamepad(folders.application);

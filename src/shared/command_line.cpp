@@ -1,21 +1,138 @@
 #include "shared/command_line.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace dravo::shared {
 
 std::string_view GameVersion() { return DRAVO_VERSION; }
 
-std::optional<std::string> InfoRequested(int argc, const char* const* argv, std::string_view program,
-                                         std::string_view usage) {
+namespace {
+
+const std::vector<ProgramHelp::Option> CommonOptions = {
+    {"-h", "--help", "show this text"},
+    {"-v", "--version", "show the version"},
+};
+
+const std::vector<std::string_view> PlayerFiles = {
+    "Progress, settings, records, screenshots and your own tracks are kept in "
+    "$XDG_DATA_HOME/dravo (normally ~/.local/share/dravo) when the game is installed, "
+    "or beside the programs when it runs from a game folder.",
+};
+
+// Words wrapped to lines of at most `width` characters, each line starting
+// with `indent`.
+std::string Wrap(std::string_view text, size_t width, std::string_view indent) {
+  std::string out, line(indent);
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  if (line.size() > indent.size()) out += line + "\n";
+  return out;
+}
+
+// Text for roff: a backslash doubled, minus signs as \-, and a line that
+// would start with a control character protected.
+std::string Roff(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else out += c;
+  }
+  if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+  return out;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+const ProgramHelp& LauncherHelp() {
+  static const ProgramHelp help{
+      "dravo",
+      "Dravo",
+      "a small 3D car-racing game with lap records and a track editor",
+      "[option]",
+      {"Starts Dravo, a 3D car-racing game: choose a track and a car, race, set records and win the task races "
+       "that open new tracks and cars.",
+       "The menu is worked with the mouse, the keyboard or a game controller. In the race the arrow keys drive "
+       "and steer, Space is the hand brake, A and Z shift up and down, C switches the camera, F12 saves a "
+       "screenshot and Escape asks whether to quit. The keys can be changed in the options."},
+      CommonOptions,
+      PlayerFiles,
+  };
+  return help;
+}
+
+const ProgramHelp& EditorHelp() {
+  static const ProgramHelp help{
+      "te",
+      "te",
+      "the track editor of Dravo",
+      "[track name]",
+      {"The track editor of Dravo. Opens Maps/<track name>.race_map of the game's folder, or starts a new track "
+       "of that name; without a name it starts a new track.",
+       "It checks a track with the race's own rules before saving it and writes the track's picture for the "
+       "menu. The game's menu starts it once the last task race is won; installed, it is /usr/lib/dravo/te."},
+      CommonOptions,
+      PlayerFiles,
+  };
+  return help;
+}
+
+const ProgramHelp* HelpFor(std::string_view command) {
+  for (const ProgramHelp* help : {&LauncherHelp(), &EditorHelp()})
+    if (help->command == command) return help;
+  return nullptr;
+}
+
+std::string HelpText(const ProgramHelp& help) {
+  std::string out = "Usage: " + std::string(help.command) + " " + std::string(help.synopsis) + "\n";
+  for (std::string_view paragraph : help.description) out += "\n" + Wrap(paragraph, 72, "");
+  for (std::string_view paragraph : help.files) out += "\n" + Wrap(paragraph, 72, "");
+  out += "\n";
+  for (const ProgramHelp::Option& o : help.options) {
+    std::string names = "  " + std::string(o.shortName) + ", " + std::string(o.longName);
+    names.resize(std::max<size_t>(names.size() + 2, 17), ' ');
+    out += names + std::string(o.what) + "\n";
+  }
+  return out;
+}
+
+std::string ManualPage(const ProgramHelp& help, std::string_view date) {
+  std::string out = ".TH " + Upper(help.command) + " 6 \"" + std::string(date) + "\" \"Dravo " +
+                    std::string(GameVersion()) + "\" \"Games\"\n";
+  out += ".SH NAME\n" + Roff(help.command) + " \\- " + Roff(help.summary) + "\n";
+  out += ".SH SYNOPSIS\n.B " + Roff(help.command) + "\n" + Roff(help.synopsis) + "\n";
+  out += ".SH DESCRIPTION\n";
+  for (size_t i = 0; i < help.description.size(); ++i) out += (i ? ".PP\n" : "") + Roff(help.description[i]) + "\n";
+  out += ".SH OPTIONS\n";
+  for (const ProgramHelp::Option& o : help.options)
+    out += ".TP\n.BR " + Roff(o.shortName) + " \", \" " + Roff(o.longName) + "\n" + Roff(o.what) + "\n";
+  out += ".SH FILES\n";
+  for (size_t i = 0; i < help.files.size(); ++i) out += (i ? ".PP\n" : "") + Roff(help.files[i]) + "\n";
+  return out;
+}
+
+std::optional<std::string> InfoRequested(int argc, const char* const* argv, const ProgramHelp& help) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--version" || arg == "-v")
-      return std::string(program) + " " + std::string(GameVersion()) + "\n";
-    if (arg == "--help" || arg == "-h")
-      return "Usage: " + std::string(usage) +
-             "\n\nProgress, records, screenshots and your own tracks are kept in\n"
-             "$XDG_DATA_HOME/dravo (normally ~/.local/share/dravo) when the game is\n"
-             "installed, or beside the programs when it runs from a game folder.\n"
-             "\n  -h, --help     show this text\n  -v, --version  show the version\n";
+    if (arg == "--version" || arg == "-v") return std::string(help.shown) + " " + std::string(GameVersion()) + "\n";
+    if (arg == "--help" || arg == "-h") return HelpText(help);
   }
   return std::nullopt;
 }

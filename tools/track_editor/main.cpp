@@ -28,18 +28,14 @@ bool LooksLikeNumber(const std::string& s) {
 
 int main(int argc, char** argv) {
   using namespace dravo;
-  if (auto info = shared::InfoRequested(argc, argv, "te",
-                                        "te [track name]\n\n"
-                                        "The track editor of Dravo. Opens Maps/<track name>.race_map of the game's\n"
-                                        "folder, or starts a new track of that name; without a name it starts a\n"
-                                        "new track.")) {
+  if (auto info = shared::InfoRequested(argc, argv, shared::EditorHelp())) {
     std::fputs(info->c_str(), stdout);
     return 0;
   }
   platform::KeepTheSessionBusFromAutolaunching();  // before Qt starts its threads
   QApplication app(argc, argv);
   QApplication::setApplicationName("Track editor");
-  const platform::AppFolders folders = platform::FindApplicationFolder();
+  const platform::AppFolders folders = platform::UseApplicationFolder();
   if (!folders.error.empty()) {
     std::fprintf(stderr, "te: %s\n", folders.error.c_str());
     if (folders.application.empty()) {

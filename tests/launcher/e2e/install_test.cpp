@@ -10,11 +10,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <algorithm>
+#include <cstdio>
+#include <thread>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,8 @@
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
 #include "platform/files.h"
+#include "shared/le_bytes.h"
+#include "shared/record_slot.h"
 
 namespace dravo::launcher {
 namespace {
@@ -32,6 +40,7 @@ using namespace std::chrono_literals;
 using testing::Count;
 using testing::ProgramsIn;
 using testing::ReadText;
+using testing::Snapshot;
 using testing::Spawn;
 using testing::WaitFor;
 
@@ -77,19 +86,6 @@ bool SetRecord(const fs::path& appFolder, int32_t lapTime, const std::string& na
   return UpdateRecord(appFolder, "\\Maps\\alpine.race_map", 1, lapTime, [&] { return name; }, holder).rewritten;
 }
 
-// Every entry below `root`: bytes of files, targets of links, modes.
-std::map<std::string, std::string> Snapshot(const fs::path& root) {
-  std::map<std::string, std::string> entries;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(e.path(), root).string();
-    const auto perms = static_cast<int>(fs::symlink_status(e.path()).permissions());
-    if (e.is_symlink()) entries[name] = "-> " + fs::read_symlink(e.path()).string();
-    else if (e.is_regular_file()) entries[name] = std::to_string(perms) + " " + ReadText(e.path());
-    else entries[name] = std::to_string(perms) + " /";
-  }
-  return entries;
-}
-
 std::vector<std::string> TrackFiles(const fs::path& maps) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(maps))
@@ -106,8 +102,11 @@ class InstalledPackage : public ::testing::Test {
       GTEST_SKIP() << "needs cpack, dpkg-deb, dpkg-shlibdeps, Xvfb and xdotool";
     root_ = fs::temp_directory_path() / ("dravo_install_" + std::to_string(getpid()) + "_" +
                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testing::MakeRemovable(root_);
     fs::remove_all(root_);
     fs::create_directories(root_);
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
     log_ = root_ / "programs.log";
     std::string cpackLog;
     deb_ = ThePackage(cpackLog);
@@ -118,17 +117,38 @@ class InstalledPackage : public ::testing::Test {
     for (int round = 0; round < 2; ++round)
       for (const fs::path& programs : started_)
         for (pid_t pid : ProgramsIn(programs)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
+    testing::MakeRemovable(root_);
     if (!HasFailure()) fs::remove_all(root_);
     else std::fprintf(stderr, "programs' output:\n%s\n", ReadText(log_).c_str());
   }
 
-  // Unpacks the package below root_/<name>; the tree's usr/ folder.
+  // Unpacks the package below root_/<name> as dpkg installs it (root's and
+  // read-only for players); the tree's usr/ folder.
   fs::path Unpack(const std::string& name) {
     const fs::path tree = root_ / name;
     fs::create_directories(tree);
     const std::string cmd = "dpkg-deb -x '" + deb_.string() + "' '" + tree.string() + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    testing::MakeShippedTree(tree);
     return tree / "usr";
+  }
+
+  // A player's home, theirs.
+  fs::path Home(const std::string& name) {
+    const fs::path home = root_ / name;
+    fs::create_directories(home);
+    testing::GiveToPlayer(home, player_);
+    return home;
+  }
+
+  // Starts the `dravo` command of the tree `usr` as the player whose home is
+  // `home` (and XDG_DATA_HOME `data`, or unset when empty); the launcher's pid.
+  pid_t StartDravo(const fs::path& usr, const fs::path& home, const fs::path& data = {}) {
+    testing::GiveToPlayer(home, player_);
+    started_.push_back(fs::canonical(usr / "lib/dravo"));
+    std::vector<std::string> env = testing::PlayerEnv(display_.Variable(), home);
+    if (!data.empty()) env.push_back("XDG_DATA_HOME=" + data.string());
+    return Spawn({(usr / "games/dravo").string()}, env, log_, &player_);
   }
 
   // Starts the `dravo` command of the tree `usr` for a player whose home is
@@ -137,14 +157,8 @@ class InstalledPackage : public ::testing::Test {
   void PlayerStarts(const fs::path& usr, const fs::path& home, const fs::path& data = {}) {
     fs::create_directories(home);
     const fs::path programs = fs::canonical(usr / "lib/dravo");
-    started_.push_back(programs);
     const int readyBefore = Count(ReadText(log_), "dravo: ready");
-    const pid_t dravo =
-        Spawn({(usr / "bin/dravo").string()},
-              {display_.Variable(), "HOME=" + home.string(), "XDG_DATA_HOME=" + (data.empty() ? "" : data.string()),
-               "DRAVO_TRACE=1", "ALSOFT_DRIVERS=null", "LIBGL_ALWAYS_SOFTWARE=1", "QT_QPA_PLATFORM=xcb",
-               "SDL_AUDIODRIVER=dummy"},
-              log_);
+    const pid_t dravo = StartDravo(usr, home, data);
     ASSERT_GT(dravo, 0);
     ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: ready") > readyBefore; }, 90s))
         << "the menu did not come up";
@@ -155,16 +169,17 @@ class InstalledPackage : public ::testing::Test {
 
   fs::path root_, log_, deb_;
   std::vector<fs::path> started_;
+  testing::Player player_ = testing::ThePlayer();
   testing::ScratchDisplay display_;
 };
 
 TEST_F(InstalledPackage, EachPlayerGetsAFolderOfTheirOwnWithEveryTrackAndTheTreeStaysUnchanged) {
   const fs::path usr = Unpack("tree");
   const auto shipped = Snapshot(usr);
-  ASSERT_TRUE(fs::is_symlink(usr / "bin/dravo"));
+  ASSERT_TRUE(fs::is_symlink(usr / "games/dravo"));
 
   const fs::path ann = root_ / "ann/data/dravo";
-  ASSERT_NO_FATAL_FAILURE(PlayerStarts(usr, root_ / "ann", root_ / "ann/data"));
+  ASSERT_NO_FATAL_FAILURE(PlayerStarts(usr, Home("ann"), root_ / "ann/data"));
   EXPECT_EQ(TrackFiles(ann / "Maps"), TrackFiles(usr / "share/dravo/Maps"));
   EXPECT_EQ(TrackFiles(ann / "Maps").size(), 6u);
   EXPECT_TRUE(fs::exists(ann / "Texture/Menu/Background.png"));
@@ -175,7 +190,7 @@ TEST_F(InstalledPackage, EachPlayerGetsAFolderOfTheirOwnWithEveryTrackAndTheTree
   ASSERT_TRUE(SetRecord(ann, stored->time - 300, "Ann"));
 
   const fs::path bob = root_ / "bob/.local/share/dravo";
-  ASSERT_NO_FATAL_FAILURE(PlayerStarts(usr, root_ / "bob"));
+  ASSERT_NO_FATAL_FAILURE(PlayerStarts(usr, Home("bob")));
   EXPECT_EQ(TrackFiles(bob / "Maps"), TrackFiles(usr / "share/dravo/Maps"));
   EXPECT_EQ(ReadRecord(bob, "\\Maps\\alpine.race_map", 1)->name, stored->name);
   EXPECT_EQ(ReadRecord(ann, "\\Maps\\alpine.race_map", 1)->name, "Ann");
@@ -187,8 +202,10 @@ TEST_F(InstalledPackage, EachPlayerGetsAFolderOfTheirOwnWithEveryTrackAndTheTree
 TEST_F(InstalledPackage, ANewerPackageKeepsAPlayersRecordAndLevelAndBringsInTheTrackItAdds) {
   // The older package: the same tree without lakeside.
   const fs::path older = Unpack("older");
+  testing::MakeRemovable(older);
   for (const char* file : {"lakeside.race_map", "lakeside.jpg"}) fs::remove(older / "share/dravo/Maps" / file);
-  const fs::path home = root_ / "ann", ann = home / ".local/share/dravo";
+  testing::MakeShippedTree(older);
+  const fs::path home = Home("ann"), ann = home / ".local/share/dravo";
   ASSERT_NO_FATAL_FAILURE(PlayerStarts(older, home));
   ASSERT_FALSE(fs::exists(ann / "Maps/lakeside.race_map"));
 
@@ -200,6 +217,7 @@ TEST_F(InstalledPackage, ANewerPackageKeepsAPlayersRecordAndLevelAndBringsInTheT
   ASSERT_TRUE(SetRecord(ann, stored->time - 300, "Ann"));
 
   // The newer package is installed (in another place, even) and started.
+  testing::MakeRemovable(root_ / "older");
   fs::remove_all(root_ / "older");
   const fs::path newer = Unpack("newer");
   ASSERT_NO_FATAL_FAILURE(PlayerStarts(newer, home));
@@ -212,6 +230,195 @@ TEST_F(InstalledPackage, ANewerPackageKeepsAPlayersRecordAndLevelAndBringsInTheT
   EXPECT_EQ(record->time, stored->time - 300);
   EXPECT_TRUE(fs::exists(ann / "Maps/lakeside.race_map"));
   EXPECT_EQ(TrackFiles(ann / "Maps"), TrackFiles(newer / "share/dravo/Maps"));
+}
+
+// A player who starts the game twice at once (a double click on the menu
+// entry while the first start makes their folder): one menu comes up, the
+// other start says the game is already running and ends, and the folder is
+// whole.
+TEST_F(InstalledPackage, TwoStartsAtOnceGiveOneMenuAndAWholeFolder) {
+  const fs::path usr = Unpack("tree");
+  const fs::path programs = fs::canonical(usr / "lib/dravo");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path home = Home("player" + std::to_string(round)), folder = home / ".local/share/dravo";
+    const int readyBefore = Count(ReadText(log_), "dravo: ready");
+    const int runningBefore = Count(ReadText(log_), "dravo: already running");
+    ASSERT_GT(StartDravo(usr, home), 0);
+    ASSERT_GT(StartDravo(usr, home), 0);
+    ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: already running") > runningBefore; }, 90s))
+        << "the second start did not notice the first";
+    ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: ready") > readyBefore; }, 90s)) << "no menu";
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(Count(ReadText(log_), "dravo: ready"), readyBefore + 1) << "exactly one menu";
+    for (const char* link : {"Cars", "Texture", "Sound"}) EXPECT_TRUE(fs::is_symlink(folder / link)) << link;
+    EXPECT_EQ(TrackFiles(folder / "Maps"), TrackFiles(usr / "share/dravo/Maps"));
+    for (pid_t pid : ProgramsIn(programs)) kill(pid, SIGTERM);
+    ASSERT_TRUE(WaitFor([&] { return ProgramsIn(programs).empty(); }, 30s));
+  }
+}
+
+// Debian's package checker finds nothing to say of the package (a tag that
+// does not apply is overridden, with its reason, in the package itself).
+TEST_F(InstalledPackage, LintianFindsNoErrorAndNoWarning) {
+  if (std::system("command -v lintian >/dev/null") != 0) GTEST_SKIP() << "needs lintian";
+  const fs::path out = root_ / "lintian.txt";
+  const std::string cmd = "lintian --fail-on error,warning --tag-display-limit 0 '" + deb_.string() + "' > '" +
+                          out.string() + "' 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::string said;
+  for (const std::string& line : [&] {
+         std::vector<std::string> lines;
+         std::istringstream in(ReadText(out));
+         for (std::string l; std::getline(in, l);) lines.push_back(l);
+         return lines;
+       }())
+    if (line.rfind("E: ", 0) == 0 || line.rfind("W: ", 0) == 0) said += line + "\n";
+  EXPECT_EQ(status, 0) << ReadText(out);
+  EXPECT_EQ(said, "") << "lintian's errors and warnings";
+}
+
+// The window named `name` on `display` as xdotool sees it: its top-left
+// corner on the screen, or {-1, -1}.
+QPoint WindowPlace(const testing::ScratchDisplay& display, const std::string& name) {
+  const std::string ask =
+      display.Variable() + " xdotool search --onlyvisible --name '^" + name + "$' getwindowgeometry 2>/dev/null";
+  std::string text;
+  if (FILE* out = popen(ask.c_str(), "r")) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, out)) text += buffer;
+    pclose(out);
+  }
+  int x = -1, y = -1;
+  const size_t at = text.find("Position: ");
+  if (at == std::string::npos || std::sscanf(text.c_str() + at, "Position: %d,%d", &x, &y) != 2) return {-1, -1};
+  return {x, y};
+}
+
+// Pixels of `picture` inside `area` that differ from `colour` (0xRRGGBB).
+int PixelsOtherThan(const QImage& picture, const QRect& area, QRgb colour) {
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (picture.valid(x, y) && (picture.pixel(x, y) & 0xFFFFFF) != colour) ++n;
+  return n;
+}
+
+int PixelsThatDiffer(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+  return n;
+}
+
+// The whole cycle as a player meets it after installing the package: the
+// menu with the car turning in its preview, a race that drives, Escape and Y
+// back to the menu, a record kept, and every file the programs write in the
+// player's folder; the installed tree, checked once every program has ended,
+// is byte for byte what the package holds.
+TEST_F(InstalledPackage, APlayerRacesFromTheReadOnlyTreeAndOnlyTheirOwnFolderChanges) {
+  const fs::path usr = Unpack("tree");
+  const auto shipped = Snapshot(usr);
+  const fs::path home = Home("ann"), ann = home / ".local/share/dravo";
+  const fs::path programs = fs::canonical(usr / "lib/dravo");
+  auto hold = [&](const std::string& key, std::chrono::milliseconds how) {
+    EXPECT_TRUE(display_.Xdo("keydown " + key));
+    std::this_thread::sleep_for(how);
+    EXPECT_TRUE(display_.Xdo("keyup " + key));
+  };
+  auto raceRunning = [&] {
+    for (pid_t pid : ProgramsIn(programs)) {
+      std::error_code ec;
+      if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() == "race") return true;
+    }
+    return false;
+  };
+
+  // The menu, with the Arrow in the preview.
+  ASSERT_GT(StartDravo(usr, home), 0);
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: ready") >= 1; }, 90s)) << "no menu";
+  const QPoint menu = WindowPlace(display_, "Dravo");
+  ASSERT_NE(menu.x(), -1) << "the menu's window is on screen";
+  const QRect preview(menu + QPoint(504, 56), QSize(256, 192));  // the preview's place in the menu
+  int carPixels = 0;
+  WaitFor(
+      [&] {
+        const fs::path shot = root_ / "menu.png";
+        fs::remove(shot);
+        if (!testing::GrabScreen(display_.Variable(), shot)) return false;
+        carPixels = PixelsOtherThan(QImage(QString::fromStdString(shot.string())), preview, 0x405060);
+        return carPixels > 256 * 192 / 20;
+      },
+      60s);
+  EXPECT_GT(carPixels, 256 * 192 / 20) << "the car is in the preview (see " << (root_ / "menu.png") << ")";
+
+  // Enter on the first tile: the free race on alpine. First gear, then the
+  // accelerator: the car moves (two screenshots, F12, differ).
+  EXPECT_TRUE(display_.Xdo("key Return"));
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "race: racing") >= 1; }, 120s)) << "the race did not start";
+  std::this_thread::sleep_for(1s);
+  hold("F12", 300ms);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(ann / "screen.bmp"); }, 20s)) << "the screenshot is the player's";
+  std::this_thread::sleep_for(300ms);
+  const QImage atRest(QString::fromStdString((ann / "screen.bmp").string()));
+  hold("a", 400ms);
+  hold("Up", 3000ms);
+  fs::remove(ann / "screen.bmp");
+  hold("F12", 300ms);
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(ann / "screen.bmp"); }, 20s));
+  std::this_thread::sleep_for(300ms);
+  const QImage driven(QString::fromStdString((ann / "screen.bmp").string()));
+  ASSERT_FALSE(atRest.isNull());
+  EXPECT_GT(PixelsThatDiffer(atRest, driven), atRest.width() * atRest.height() / 10) << "the car moved";
+
+  // Escape, then Y, until the race has gone; the menu comes back.
+  for (int attempt = 0; attempt < 20 && raceRunning(); ++attempt) {
+    hold("Escape", 400ms);
+    std::this_thread::sleep_for(500ms);
+    hold("y", 400ms);
+    WaitFor([&] { return !raceRunning(); }, 3s);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: ready") >= 2; }, 90s)) << "no menu after the race";
+  EXPECT_EQ(Count(ReadText(log_), "failed"), 0) << ReadText(log_);
+  EXPECT_TRUE(fs::exists(ann / "Kesh.ini")) << "the settings are the player's";
+  for (pid_t pid : ProgramsIn(programs)) kill(pid, SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return ProgramsIn(programs).empty(); }, 30s));
+
+  // A lap record from the race that has just ended (its result, as the race
+  // leaves it): the launcher asks for the name and keeps the record in the
+  // player's copy of the track.
+  const auto record = ReadRecord(ann, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(record);
+  const auto track = *platform::ReadFileBytes(ann / "Maps/alpine.race_map");
+  std::vector<uint8_t> result;
+  shared::PutLe16(result, 0);  // normal end
+  shared::PutLe16(result, 1);  // the Arrow
+  const auto block = shared::EncodeRecordSlot("BestTime", record->time - 256, shared::Le16(track, 18));
+  result.insert(result.end(), block.begin(), block.end());
+  shared::PutLe32(result, 0xFFFFFFFFu);  // a free race: no race time
+  const std::string path = "\\maps\\alpine.race_map";
+  result.insert(result.end(), path.begin(), path.end());
+  ASSERT_TRUE(platform::WriteFileBytes(ann / "race.ini", result));
+  const int ready = Count(ReadText(log_), "dravo: ready");
+  ASSERT_GT(StartDravo(usr, home), 0);
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: dialog name") >= 1; }, 90s));
+  // The name box may not have the keyboard yet (no window manager gives it
+  // the focus): typed again until the menu is back.
+  bool named = false;
+  for (int attempt = 0; attempt < 8 && !named; ++attempt) {
+    for (const char* keys : {"key ctrl+a", "type --delay 30 Ann", "key Return"}) display_.Xdo(keys);
+    named = WaitFor([&] { return Count(ReadText(log_), "dravo: ready") > ready; }, 20s);
+  }
+  ASSERT_TRUE(named) << "the name was not taken";
+  for (pid_t pid : ProgramsIn(programs)) kill(pid, SIGTERM);
+  ASSERT_TRUE(WaitFor([&] { return ProgramsIn(programs).empty(); }, 30s));
+  const auto kept = ReadRecord(ann, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->name, "Ann");
+  EXPECT_EQ(kept->time, record->time - 256);
+
+  EXPECT_TRUE(Snapshot(usr) == shipped) << "the installed tree changed";
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+#include "shared/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace dravo::shared {
+namespace {
+
+// The words of `text`, single spaces between them.
+std::string Words(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  std::string out, word;
+  while (in >> word) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+TEST(CommandLine, HelpAndVersionAnswerForEachInstalledCommand) {
+  struct Case {
+    const ProgramHelp& help;
+    const char* usage;
+    const char* version;
+  };
+  for (const Case& c : {Case{LauncherHelp(), "Usage: dravo [option]\n", "Dravo "},
+                        Case{EditorHelp(), "Usage: te [track name]\n", "te "}}) {
+    SCOPED_TRACE(c.usage);
+    for (const char* arg : {"--help", "-h"}) {
+      const char* argv[] = {"x", arg};
+      const auto text = InfoRequested(2, argv, c.help);
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->rfind(c.usage, 0), 0u) << *text;
+      for (std::string_view paragraph : c.help.description)
+        EXPECT_NE(Words(*text).find(Words(paragraph)), std::string::npos) << paragraph;
+      EXPECT_NE(text->find("  -h, --help     show this text\n"), std::string::npos) << *text;
+      std::istringstream lines(*text);
+      for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 72u) << line;
+    }
+    const char* version[] = {"x", "--version"};
+    EXPECT_EQ(*InfoRequested(2, version, c.help), c.version + std::string(GameVersion()) + "\n");
+    const char* none[] = {"x", "alpine"};
+    EXPECT_FALSE(InfoRequested(2, none, c.help));
+  }
+}
+
+TEST(CommandLine, TheManualPageSaysWhatTheHelpSaysInSectionSix) {
+  const std::string page = ManualPage(LauncherHelp(), "2026-12-17");
+  EXPECT_EQ(page.rfind(".TH DRAVO 6 \"2026-12-17\" \"Dravo " + std::string(GameVersion()) + "\" \"Games\"\n", 0), 0u)
+      << page;
+  for (const char* section : {".SH NAME\ndravo \\- a small 3D car\\-racing game", ".SH SYNOPSIS\n.B dravo\n",
+                              ".SH DESCRIPTION\n", ".SH OPTIONS\n.TP\n.BR \\-h \", \" \\-\\-help\nshow this text\n",
+                              ".SH FILES\n"})
+    EXPECT_NE(page.find(section), std::string::npos) << section << "\n---\n" << page;
+  // Every paragraph of the help, in roff's own spelling of the minus sign.
+  std::string roff = page;
+  for (size_t at = roff.find("\\-"); at != std::string::npos; at = roff.find("\\-", at)) roff.erase(at, 1);
+  for (std::string_view paragraph : LauncherHelp().description)
+    EXPECT_NE(roff.find(paragraph), std::string::npos) << paragraph;
+  EXPECT_EQ(ManualPage(EditorHelp(), "2026-12-17").rfind(".TH TE 6 ", 0), 0u);
+  EXPECT_EQ(HelpFor("te"), &EditorHelp());
+  EXPECT_EQ(HelpFor("race"), nullptr);
+}
+
+}  // namespace
+}  // namespace dravo::shared
