@@ -51,6 +51,7 @@ class TimedWindow final : public platform::Window {
     if (pumps == 1) firstFrame = SDL_GetPerformanceCounter();
     if (onPump) onPump(pumps);
   }
+  void WaitForMessages(int timeoutMs) override { inner_->WaitForMessages(timeoutMs); }
   bool IsMinimized() override { return inner_->IsMinimized(); }
   void ShowCursor(bool visible) override { inner_->ShowCursor(visible); }
   void Close() override { inner_->Close(); }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/folder_lock.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "shared/race_time.h"
@@ -84,6 +85,9 @@ struct LauncherPlatform {
   // (a game folder holds both; an installed game keeps them apart).
   std::filesystem::path programFolder;
   platform::ProcessStarter* starter = nullptr;
+  // The game folder's lock, held while the launcher runs and handed to the
+  // race it starts (released just before the start). Null in tests.
+  platform::FolderLock* folderLock = nullptr;
   // Monotonic clock for the launcher's waits (result pause, click end, reveal).
   platform::Clock* clock = nullptr;
   // Seconds since local midnight (the track editor's argument, the preview's

@@ -130,7 +130,7 @@ fs::path UserFolder(const EnvironmentReader& env) {
   return Tidy(fs::path(home) / ".local" / "share" / UserFolderName);
 }
 
-AppFolders FindApplicationFolder(const fs::path& programs, const EnvironmentReader& env) {
+AppFolders LocateApplicationFolder(const fs::path& programs, const EnvironmentReader& env) {
   AppFolders folders;
   folders.programs = Tidy(programs);
   folders.application = folders.programs;
@@ -141,25 +141,47 @@ AppFolders FindApplicationFolder(const fs::path& programs, const EnvironmentRead
 
   folders.shipped = shipped;
   folders.application = UserFolder(env);
-  if (folders.application.empty()) {
+  if (folders.application.empty())
     folders.error = "There is no home folder to keep the game's progress in (HOME is not set).";
-    return folders;
-  }
-  fs::create_directories(folders.application, ec);
-  if (ec) {
-    folders.error = Describe("Cannot make", folders.application, ec);
-    return folders;
-  }
-  const fs::path shippedMaps = *ResolveGamePath(shipped, "Maps");
-  for (const auto& entry : fs::directory_iterator(shipped, ec))
-    if (entry.path() != shippedMaps && entry.is_directory(ec))
-      Link(folders.application / entry.path().filename(), entry.path(), folders.error);
-  OfferTracks(shippedMaps, folders.application, folders.error);
   return folders;
 }
 
-AppFolders FindApplicationFolder() {
-  return FindApplicationFolder(ApplicationFolder(), [](const char* name) { return std::getenv(name); });
+std::string MakeOrUpdateUserFolder(const AppFolders& folders) {
+  if (folders.shipped.empty() || folders.application.empty()) return {};
+  std::string error;
+  std::error_code ec;
+  fs::create_directories(folders.application, ec);
+  if (ec) return Describe("Cannot make", folders.application, ec);
+  const fs::path shippedMaps = *ResolveGamePath(folders.shipped, "Maps");
+  for (const auto& entry : fs::directory_iterator(folders.shipped, ec))
+    if (entry.path() != shippedMaps && entry.is_directory(ec))
+      Link(folders.application / entry.path().filename(), entry.path(), error);
+  OfferTracks(shippedMaps, folders.application, error);
+  return error;
 }
+
+AppFolders FindApplicationFolder(const fs::path& programs, const EnvironmentReader& env) {
+  AppFolders folders = LocateApplicationFolder(programs, env);
+  if (folders.error.empty()) folders.error = MakeOrUpdateUserFolder(folders);
+  return folders;
+}
+
+AppFolders UseApplicationFolder(const fs::path& programs, const EnvironmentReader& env) {
+  AppFolders folders = LocateApplicationFolder(programs, env);
+  std::error_code ec;
+  if (folders.error.empty() && !folders.shipped.empty() && !HasFolder(folders.application, "Maps")) {
+    folders.error = "The game's folder " + folders.application.string() +
+                    " is not made yet: start the game with its menu (dravo) first.";
+    folders.application.clear();
+  }
+  return folders;
+}
+
+namespace {
+const char* FromProcess(const char* name) { return std::getenv(name); }
+}  // namespace
+
+AppFolders LocateApplicationFolder() { return LocateApplicationFolder(ApplicationFolder(), FromProcess); }
+AppFolders UseApplicationFolder() { return UseApplicationFolder(ApplicationFolder(), FromProcess); }
 
 }  // namespace dravo::platform

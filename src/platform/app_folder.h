@@ -11,8 +11,9 @@
 //    ~/.local/share/dravo), made on the first start: the tracks are copied in
 //    (their record blocks change), the other shipped folders are linked.
 //
-// Every program (launcher, race, track editor) calls FindApplicationFolder at
-// start, so they all see the same folder.
+// Every program (launcher, race, track editor) locates the folder the same
+// way at start, so they all see the same folder; only the launcher makes or
+// updates a player's folder, under the folder's lock.
 #pragma once
 #include <filesystem>
 #include <functional>
@@ -52,8 +53,14 @@ using EnvironmentReader = std::function<const char*(const char* name)>;
 // database when unset). Empty when neither gives a home.
 std::filesystem::path UserFolder(const EnvironmentReader& env);
 
-// Decides the layout for programs in `programs` (see above) and, for an
-// installed tree, makes or brings up to date the player's folder:
+// Decides the layout for programs in `programs` (see above) without touching
+// any file: `application` is the game folder or the player's folder, made or
+// not. `error` is set (and `application` empty) when there is no home.
+AppFolders LocateApplicationFolder(const std::filesystem::path& programs, const EnvironmentReader& env);
+AppFolders LocateApplicationFolder();  // the running program's, the process environment
+
+// For an installed tree, makes or brings up to date the player's folder of
+// `folders` (as LocateApplicationFolder gave them; nothing for a game folder):
 //  - the folder and its Maps/ are made when missing;
 //  - each shipped top-level folder but Maps/ is linked in by name (a link
 //    pointing elsewhere, say to a tree since moved, is pointed anew; a real
@@ -61,10 +68,18 @@ std::filesystem::path UserFolder(const EnvironmentReader& env);
 //  - each shipped file in Maps/ not yet offered is copied in, unless the
 //    player has a file of that name (any letter case), which is never
 //    overwritten; the copy is the player's and writable.
-// Nothing in the shipped tree is ever written.
+// Nothing in the shipped tree is ever written. Empty, or why the folder could
+// not be made or brought up to date, in words a player can be shown. Only
+// the launcher does this, holding the folder's lock (folder_lock.h).
+std::string MakeOrUpdateUserFolder(const AppFolders& folders);
+
+// Locate, then make or update: the launcher's start (and tests').
 AppFolders FindApplicationFolder(const std::filesystem::path& programs, const EnvironmentReader& env);
 
-// The real thing: the running program's folder and the process environment.
-AppFolders FindApplicationFolder();
+// The race's and the track editor's start: the folder as it is. An installed
+// tree whose player's folder is not made yet gives an error and an empty
+// `application` (the launcher makes it).
+AppFolders UseApplicationFolder(const std::filesystem::path& programs, const EnvironmentReader& env);
+AppFolders UseApplicationFolder();  // the running program's, the process environment
 
 }  // namespace dravo::platform

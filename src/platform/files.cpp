@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <algorithm>
+#include <atomic>
+#include <random>
 #include <cctype>
 #include <fstream>
 #include <system_error>
@@ -74,7 +79,10 @@ std::optional<fs::path> ResolveGamePath(const fs::path& root, std::string_view r
   return current;
 }
 
-std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& path) {
+std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& path, uint64_t maxBytes) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (!ec && size > maxBytes) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   // A read error (a folder opens like a file on Linux) makes the stream bad;
@@ -85,6 +93,7 @@ std::optional<std::vector<uint8_t>> ReadFileBytes(const fs::path& path) {
     in.read(chunk, sizeof chunk);
     bytes.insert(bytes.end(), chunk, chunk + in.gcount());
     if (!in) break;
+    if (bytes.size() > maxBytes) return std::nullopt;  // it grew while read
   }
   if (in.bad()) return std::nullopt;
   return bytes;
@@ -163,6 +172,35 @@ WriteResult FinishTemp(int fd, int error, const fs::path& temp, const fs::path& 
   return {};
 }
 
+// Opens a temporary file of a name no other writer uses beside `path` (see
+// WriteFileAtomically), setting `temp` to it; -1 with errno set when it
+// cannot be made (`path` is a folder, say).
+int CreateUniqueTemp(const fs::path& path, fs::path& temp) {
+  if (path.filename().empty()) {
+    errno = EINVAL;
+    return -1;
+  }
+  struct stat old{};
+  if (::stat(path.c_str(), &old) == 0 && !S_ISREG(old.st_mode)) {
+    errno = EISDIR;
+    return -1;
+  }
+  static std::atomic<uint32_t> counter{0};
+  static const uint32_t salt = std::random_device{}();
+  const std::string name = path.filename().string();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char unique[40];
+    std::snprintf(unique, sizeof unique, "%x-%x-%x", static_cast<unsigned>(::getpid()), counter++, salt + attempt);
+    // A name near the file system's limit gets a temporary name of its own.
+    const std::string tempName =
+        name.size() + std::strlen(unique) + 6 <= NAME_MAX ? name + "." + unique + ".new" : "." + std::string(unique) + ".new";
+    temp = path.parent_path() / tempName;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Opens a fresh "<name>.new" for `path`, removing a leftover first; -1 with
 // errno set when it cannot be made (a folder under that name, say).
 int CreateTemp(const fs::path& path, const fs::path& temp) {
@@ -182,8 +220,8 @@ int CreateTemp(const fs::path& path, const fs::path& temp) {
 }  // namespace
 
 WriteResult WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  const fs::path temp = TempPath(path);
-  int fd = CreateTemp(path, temp);
+  fs::path temp;
+  int fd = CreateUniqueTemp(path, temp);
   if (fd < 0) return FailedNow();
   return FinishTemp(fd, WriteAll(fd, bytes.data(), bytes.size()), temp, path);
 }
@@ -218,6 +256,12 @@ WriteResult WriteReservedFileAtomically(const fs::path& path, const std::vector<
   int error = WriteAll(fd, bytes.data(), bytes.size());
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
   return FinishTemp(fd, error, temp, path);
+}
+
+WriteResult RenameOver(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return FailedNow();
+  FlushFolderOf(to);
+  return {};
 }
 
 WriteResult OverwriteFileBytes(const fs::path& path, uint64_t offset, const std::vector<uint8_t>& bytes) {

@@ -22,8 +22,13 @@ std::filesystem::path ApplicationFolder();
 std::optional<std::filesystem::path> ResolveGamePath(const std::filesystem::path& root,
                                                      std::string_view relative);
 
-// Reads a whole file as bytes; nullopt when it cannot be opened.
-std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path);
+// The largest file ReadFileBytes reads unless told otherwise.
+inline constexpr uint64_t MaxReadBytes = 64u << 20;
+
+// Reads a whole file as bytes; nullopt when it cannot be opened or read, or
+// is larger than `maxBytes` (told by its size before anything is read).
+std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path,
+                                                  uint64_t maxBytes = MaxReadBytes);
 // Writes (replacing) a whole file; false on failure.
 bool WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
@@ -37,11 +42,14 @@ struct WriteResult {
 };
 
 // Replaces a whole file so that it is never seen half written: the bytes go
-// into "<name>.new" in the same folder, are flushed to the disk, and that file
-// is renamed over `path` (then the folder entry is flushed too). A crash or a
-// full disk leaves either the old file or the new one, never a mix. On any
-// failure the old file is untouched and the temporary file removed. A file
-// left at "<name>.new" by an earlier crash is replaced.
+// into a temporary file in the same folder, "<name>.<unique>.new" (or
+// ".<unique>.new" for a name near the file system's limit), made afresh
+// under a name no other writer, in this process or another, ever uses; it is
+// flushed to the disk and renamed over `path` (then the folder entry is
+// flushed too). A crash or a full disk leaves either the old file or the new
+// one, never a mix; two writers at once each leave a whole file, the last
+// rename's. On any failure the old file is untouched and the temporary file
+// removed.
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 // Takes the disk space for a later WriteReservedFileAtomically of up to
@@ -56,6 +64,10 @@ WriteResult ReserveFileSpace(const std::filesystem::path& path, size_t size);
 // their length, flushed and renamed over `path`. Without a reservation (or
 // one too small, or not a plain file of ours) it is WriteFileAtomically.
 WriteResult WriteReservedFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// Renames the file `from` over `to` (same folder or file system) and flushes
+// the folder entry to the disk, so the new name outlives a crash.
+WriteResult RenameOver(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Overwrites `bytes.size()` bytes of an existing file at `offset` in place
 // (the file keeps its length and every other byte) and flushes them to the

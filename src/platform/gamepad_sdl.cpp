@@ -47,6 +47,7 @@ class SdlGamepad final : public Gamepad {
   }
 
   void Update() override {
+    const std::array<bool, shared::PadInputCount> before = down_;
     down_.fill(false);
     if (!started_) return;
     SDL_GameControllerUpdate();
@@ -64,14 +65,15 @@ class SdlGamepad final : public Gamepad {
       down_[static_cast<int>(input)] = SDL_GameControllerGetButton(controller_, button) != 0;
     const int x = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
     const int y = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY);
-    down_[static_cast<int>(PadInput::StickLeft)] = x < -shared::PadDeadZone;
-    down_[static_cast<int>(PadInput::StickRight)] = x > shared::PadDeadZone;
-    down_[static_cast<int>(PadInput::StickUp)] = y < -shared::PadDeadZone;
-    down_[static_cast<int>(PadInput::StickDown)] = y > shared::PadDeadZone;
-    down_[static_cast<int>(PadInput::LeftTrigger)] =
-        SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > shared::PadDeadZone;
-    down_[static_cast<int>(PadInput::RightTrigger)] =
-        SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > shared::PadDeadZone;
+    const auto axis = [&](PadInput input, int amount) {
+      down_[static_cast<int>(input)] = shared::PadAxisHeld(amount, before[static_cast<int>(input)]);
+    };
+    axis(PadInput::StickLeft, -x);
+    axis(PadInput::StickRight, x);
+    axis(PadInput::StickUp, -y);
+    axis(PadInput::StickDown, y);
+    axis(PadInput::LeftTrigger, SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+    axis(PadInput::RightTrigger, SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
   }
 
   bool IsDown(PadInput input) const override { return down_[static_cast<int>(input)]; }

@@ -85,6 +85,9 @@ class SdlWindow final : public Window {
         closeRequested_ = true;
     }
   }
+  void WaitForMessages(int timeoutMs) override {
+    if (window_) SDL_WaitEventTimeout(nullptr, timeoutMs);
+  }
   bool CloseRequested() override { return closeRequested_; }
   bool IsMinimized() override {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace dravo::sound {
@@ -61,9 +62,13 @@ std::unique_ptr<LoopbackDevice> CreateOpenAlLoopbackDevice(int sampleRate);
 // few short sounds. Without sound output it mixes silently in real time.
 // Once it has rested for `closeAfterResting` it closes SDL's output, which
 // otherwise goes on feeding silence to the sound server; the next Play opens
-// it again.
+// it again on a worker thread (the caller never waits for it), the sounds
+// mixing silently meanwhile; a failed open is tried again at the next Play
+// after a rest. `mayReopen`, when given, is asked on that worker before each
+// reopen; false makes it fail (tests of a hung or refusing sound server).
 std::unique_ptr<Device> CreateSdlAudioDevice(
-    std::chrono::milliseconds closeAfterResting = std::chrono::seconds(10));
+    std::chrono::milliseconds closeAfterResting = std::chrono::seconds(10),
+    std::function<bool()> mayReopen = {});
 // The same mixer, mixing only when asked.
 std::unique_ptr<LoopbackDevice> CreateMixerLoopbackDevice(int sampleRate);
 

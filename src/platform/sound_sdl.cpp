@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -248,23 +250,70 @@ class IdleOutput final : public Output {
 // SDL's default output. Resting pauses it at once; a device that has rested
 // for `closeAfter` is closed, since SDL keeps feeding silence to a paused
 // one (the sound server then keeps its output awake). The next Play opens it
-// again, or, should that fail, goes on through the silent stand-in so that
-// sounds still end.
+// again on a worker thread (with a hung sound server that can take seconds,
+// and the program's thread must not wait for it); until it is open, and
+// should the open fail, the sounds go through the silent stand-in so that
+// they still end. A failed open is tried again at the next Play after a rest.
 class SdlOutput final : public Output {
  public:
-  SdlOutput(std::shared_ptr<Mixer> mixer, std::chrono::milliseconds closeAfter)
-      : mixer_(std::move(mixer)), closeAfter_(closeAfter) {}
+  SdlOutput(std::shared_ptr<Mixer> mixer, std::chrono::milliseconds closeAfter, std::function<bool()> mayReopen)
+      : mixer_(std::move(mixer)), closeAfter_(closeAfter), mayReopen_(std::move(mayReopen)) {}
   SdlOutput(const SdlOutput&) = delete;
   SdlOutput& operator=(const SdlOutput&) = delete;
   ~SdlOutput() override {
+    if (opening_.valid()) opening_.wait();
+    TakeOpened();
+    if (standIn_) standIn_->Rest();
     CloseDevice();
     if (started_) platform::SdlStop(SDL_INIT_AUDIO);
   }
 
-  // False when SDL has no audio output here.
+  // The first open, on the caller's thread. False when SDL has no audio
+  // output here.
   bool Open() {
-    if (!started_) started_ = platform::SdlStart(SDL_INIT_AUDIO);
-    if (!started_) return false;
+    device_ = OpenDevice();
+    if (device_ == 0) return false;
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+  }
+
+  void Rest() override {
+    TakeOpened();
+    const auto now = std::chrono::steady_clock::now();
+    if (!resting_) {
+      resting_ = true;
+      restingSince_ = now;
+      if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
+      if (standIn_) standIn_->Rest();
+    }
+    if (device_ != 0 && now - restingSince_ >= closeAfter_) CloseDevice();
+  }
+
+  void Wake() override {
+    TakeOpened();
+    if (!resting_) return;
+    resting_ = false;
+    if (device_ != 0) {
+      SDL_PauseAudioDevice(device_, 0);
+      return;
+    }
+    if (!standIn_) standIn_ = std::make_unique<IdleOutput>(mixer_);
+    standIn_->Wake();
+    if (!opening_.valid())
+      opening_ = std::async(std::launch::async, [this] {
+        return mayReopen_ && !mayReopen_() ? SDL_AudioDeviceID{0} : OpenDevice();
+      });
+  }
+
+ private:
+  // Opens SDL's output paused (SDL starts SDL's audio the first time); 0 when
+  // it cannot. Callable from any thread.
+  SDL_AudioDeviceID OpenDevice() {
+    {
+      std::lock_guard lock(startMutex_);
+      if (!started_) started_ = platform::SdlStart(SDL_INIT_AUDIO);
+      if (!started_) return 0;
+    }
     SDL_AudioSpec want{};
     want.freq = mixer_->SampleRate();
     want.format = AUDIO_F32SYS;
@@ -276,35 +325,21 @@ class SdlOutput final : public Output {
     };
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the card's format
-    if (device_ == 0) return false;
-    SDL_PauseAudioDevice(device_, 0);
-    return true;
+    return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts to the card's format
   }
 
-  void Rest() override {
-    if (standIn_) return standIn_->Rest();
-    const auto now = std::chrono::steady_clock::now();
-    if (!resting_) {
-      resting_ = true;
-      restingSince_ = now;
-      if (device_ != 0) SDL_PauseAudioDevice(device_, 1);
-    }
-    if (device_ != 0 && now - restingSince_ >= closeAfter_) CloseDevice();
+  // Takes a finished reopen: the stand-in hands over to SDL's output (never
+  // both mixing at once), or, when it failed, stays until a later Play.
+  void TakeOpened() {
+    if (!opening_.valid() || opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    const SDL_AudioDeviceID opened = opening_.get();
+    if (opened == 0) return;
+    if (standIn_) standIn_->Rest();
+    standIn_.reset();
+    device_ = opened;
+    if (!resting_) SDL_PauseAudioDevice(device_, 0);
   }
 
-  void Wake() override {
-    if (standIn_) return standIn_->Wake();
-    if (!resting_) return;
-    resting_ = false;
-    if (device_ != 0) {
-      SDL_PauseAudioDevice(device_, 0);
-    } else if (!Open()) {
-      standIn_ = std::make_unique<IdleOutput>(mixer_);
-    }
-  }
-
- private:
   void CloseDevice() {
     if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to end
     device_ = 0;
@@ -312,12 +347,15 @@ class SdlOutput final : public Output {
 
   std::shared_ptr<Mixer> mixer_;
   const std::chrono::milliseconds closeAfter_;
-  SDL_AudioDeviceID device_ = 0;
+  const std::function<bool()> mayReopen_;
+  std::mutex startMutex_;
   bool started_ = false;
-  // Rest and Wake come from the program's thread only.
+  // The rest is the program's thread's only (Rest, Wake, the destructor).
+  SDL_AudioDeviceID device_ = 0;
   bool resting_ = false;
   std::chrono::steady_clock::time_point restingSince_;
   std::unique_ptr<IdleOutput> standIn_;
+  std::future<SDL_AudioDeviceID> opening_;
 };
 
 class MixerDevice final : public LoopbackDevice {
@@ -351,9 +389,10 @@ constexpr int kIdleMixRate = 8000;
 
 }  // namespace
 
-std::unique_ptr<Device> CreateSdlAudioDevice(std::chrono::milliseconds closeAfterResting) {
+std::unique_ptr<Device> CreateSdlAudioDevice(std::chrono::milliseconds closeAfterResting,
+                                             std::function<bool()> mayReopen) {
   auto mixer = std::make_shared<Mixer>(kOutputRate);
-  auto sdl = std::make_shared<SdlOutput>(mixer, closeAfterResting);
+  auto sdl = std::make_shared<SdlOutput>(mixer, closeAfterResting, std::move(mayReopen));
   if (sdl->Open()) return std::make_unique<MixerDevice>(Shared{mixer, sdl});
   auto idle = std::make_shared<Mixer>(kIdleMixRate);
   return std::make_unique<MixerDevice>(Shared{idle, std::make_shared<IdleOutput>(idle)});

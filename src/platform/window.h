@@ -10,6 +10,10 @@ class Window {
   virtual void Show() = 0;
   // Lets pending window messages run (events are processed, key state updated).
   virtual void PumpMessages() = 0;
+  // Sleeps until a window message is pending or `timeoutMs` have passed,
+  // without taking the message (the next PumpMessages does): how a paused
+  // program waits without using the processor.
+  virtual void WaitForMessages(int timeoutMs) = 0;
   virtual bool IsMinimized() = 0;
   virtual void ShowCursor(bool visible) = 0;
   virtual void Close() = 0;
@@ -25,6 +29,7 @@ class NullWindow final : public Window {
  public:
   void Show() override { shown = true; }
   void PumpMessages() override { ++pumps; }
+  void WaitForMessages(int) override { ++waits; }
   bool IsMinimized() override { return minimized; }
   void ShowCursor(bool visible) override { cursorVisible = visible; }
   void Close() override { closed = true; }
@@ -32,7 +37,7 @@ class NullWindow final : public Window {
   void* NativeHandle() override { return nullptr; }
 
   bool shown = false, minimized = false, cursorVisible = true, closed = false, closeRequested = false;
-  long pumps = 0;
+  long pumps = 0, waits = 0;
 };
 
 // A borderless black SDL window, centred; the graphics device later makes it

@@ -25,6 +25,15 @@ inline constexpr int PadInputCount = static_cast<int>(PadInput::Count);
 // How far (of SDL's 32767) a stick or trigger must move to count as held:
 // about a quarter of the way, so a worn stick resting off centre steers nothing.
 inline constexpr int PadDeadZone = 8000;
+// Once held, it counts as held until it comes back under this: a stick
+// resting right at the dead zone's edge does not flicker between held and
+// released (in the menus, one move, not several).
+inline constexpr int PadReleaseZone = 6000;
+// Whether a stick direction or trigger at `amount` (0..32767 in its own
+// direction) is held, given whether it was held at the last reading.
+inline constexpr bool PadAxisHeld(int amount, bool wasHeld) {
+  return amount > (wasHeld ? PadReleaseZone : PadDeadZone);
+}
 
 // What the race does with a controller. The nine driving actions are the ones
 // the keyboard drives; Quit, Yes and No are the quit question.

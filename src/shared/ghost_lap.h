@@ -29,6 +29,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/race_time.h"
+
 namespace dravo::shared {
 
 // The car as it stood after a physics step.
@@ -47,6 +49,9 @@ inline constexpr uint16_t GhostFileVersion = 1;
 inline constexpr uint16_t GhostTicksPerPose = 8;
 inline constexpr size_t GhostHeaderSize = 28;
 inline constexpr size_t GhostPoseSize = 36;
+// The largest ghost file a reader accepts: a pose at every step of the
+// longest lap the clock counts. A larger file is refused before it is read.
+inline constexpr size_t MaxGhostFileSize = GhostHeaderSize + (size_t{kTimeCap} + 1) * GhostPoseSize + 4;
 
 struct GhostLap {
   int16_t trackKey = 0;

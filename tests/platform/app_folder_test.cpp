@@ -5,13 +5,17 @@
 #include "platform/app_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <fstream>
 #include <map>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/folder_lock.h"
 
 namespace fs = std::filesystem;
 using dravo::platform::AppFolders;
@@ -171,6 +175,70 @@ struct UserFolderCase {
   const char* home;
   const char* expected;
 };
+
+// Two launchers started together (a double click on the menu entry), many
+// times over on fresh homes: the one that holds the folder's lock makes the
+// folder, the other waits or gives up, and the folder always ends whole.
+TEST_F(AppFolder, TwoStartsAtOnceUnderTheFolderLockLeaveEveryLinkAndTrackInPlace) {
+  MakeTree(root_ / "usr", {"alpine", "desert", "frost", "lake", "summer", "autumn"});
+  constexpr int Rounds = 40;
+  auto start = [&](int round) {
+    env_["HOME"] = (root_ / ("home" + std::to_string(round))).string();
+    env_.erase("XDG_DATA_HOME");
+    const auto reader = [this](const char* name) -> const char* {
+      auto it = env_.find(name);
+      return it == env_.end() ? nullptr : it->second.c_str();
+    };
+    AppFolders folders = dravo::platform::LocateApplicationFolder(root_ / "usr/lib/dravo", reader);
+    fs::create_directories(folders.application);
+    dravo::platform::FolderLock lock;
+    if (!lock.TryTake(folders.application, std::chrono::seconds(10))) return std::string("no lock");
+    return dravo::platform::MakeOrUpdateUserFolder(folders);
+  };
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = fork();
+    if (child == 0) {
+      int failures = 0;
+      for (int round = 0; round < Rounds; ++round) failures += !start(round).empty();
+      _exit(failures);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "starts that reported an error";
+  }
+  for (int round = 0; round < Rounds; ++round) {
+    SCOPED_TRACE("home " + std::to_string(round));
+    const fs::path user = root_ / ("home" + std::to_string(round)) / ".local/share/dravo";
+    for (const char* link : {"Cars", "Texture", "Sound"}) EXPECT_TRUE(fs::is_symlink(user / link)) << link;
+    for (const char* t : {"alpine", "desert", "frost", "lake", "summer", "autumn"})
+      EXPECT_EQ(Read(user / "Maps" / (std::string(t) + ".race_map")), std::string("shipped ") + t);
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(user)) entries += e.path().filename() != "dravo.lock";
+    EXPECT_EQ(entries, 5u) << "Maps, three links and the list of offered tracks, nothing half made";
+  }
+}
+
+// The race and the track editor use the player's folder as it is: they never
+// make it, and say so when it is not there yet.
+TEST_F(AppFolder, TheRaceAndTheEditorUseTheFolderAsItIs) {
+  const auto reader = [this](const char* name) -> const char* {
+    auto it = env_.find(name);
+    return it == env_.end() ? nullptr : it->second.c_str();
+  };
+  const AppFolders before = dravo::platform::UseApplicationFolder(root_ / "usr/lib/dravo", reader);
+  EXPECT_TRUE(before.application.empty());
+  EXPECT_NE(before.error.find("start the game with its menu"), std::string::npos) << before.error;
+  EXPECT_FALSE(fs::exists(root_ / "home"));
+  ASSERT_TRUE(Start(root_ / "usr").error.empty());
+  const auto made = Snapshot(User());
+  const AppFolders after = dravo::platform::UseApplicationFolder(root_ / "usr/lib/dravo", reader);
+  EXPECT_EQ(after.application, User());
+  EXPECT_TRUE(after.error.empty()) << after.error;
+  EXPECT_EQ(Snapshot(User()), made);
+}
 
 TEST(UserFolder, FollowsTheDesktopsDataFolderRules) {
   const UserFolderCase cases[] = {

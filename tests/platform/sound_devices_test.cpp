@@ -3,6 +3,11 @@
 // measured on their loopback forms that mix on demand.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -335,6 +340,64 @@ TEST_P(DefaultDevice, ARestingDeviceWakesForTheNextSound) {
     EXPECT_TRUE(blip_->IsPlaying()) << "round " << round;
     EXPECT_TRUE(PlaysToItsEnd()) << "round " << round << ": the sound never ended";
   }
+}
+
+// SDL's output, closed while the menu rested, is opened again by the next
+// sound on a worker thread: a sound server that hangs does not hold up the
+// program's thread (the sound plays and ends silently meanwhile), and one
+// that refuses is asked again at the next sound after a rest.
+TEST(MixerOnSdl, AReopenWaitsOnAWorkerAndAFailedOneIsTriedAgain) {
+  TempFolder dir;
+  WriteWav(dir.path / "blip.wav", 1, 16, 22050, Sine(1000, 22050, 441));
+  std::mutex m;
+  std::condition_variable changed;
+  bool released = false;
+  int asked = 0;
+  std::set<std::thread::id> askedOn;
+  auto mayReopen = [&] {
+    std::unique_lock lock(m);
+    ++asked;
+    askedOn.insert(std::this_thread::get_id());
+    changed.notify_all();
+    if (asked == 1) {  // the first: hangs until the test lets go, then refuses
+      changed.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+      return false;
+    }
+    return true;
+  };
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto device = CreateSdlAudioDevice(std::chrono::milliseconds(0), mayReopen);
+  saved ? (void)setenv("SDL_AUDIODRIVER", saved->c_str(), 1) : (void)unsetenv("SDL_AUDIODRIVER");
+  auto blip = device->LoadWav(dir.path / "blip.wav");
+  blip->SetVolume(-10000);
+  auto playsToItsEnd = [&] {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (blip->IsPlaying() && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !blip->IsPlaying();
+  };
+
+  device->Rest();  // closes SDL's output at once
+  blip->Play(false);
+  EXPECT_TRUE(playsToItsEnd()) << "the sound ended while the reopen hung";
+  {
+    std::unique_lock lock(m);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return asked == 1; }));
+    released = true;
+    changed.notify_all();
+  }
+  for (int round = 0; round < 2; ++round) {
+    // Until the refused open has been taken, a rest and a sound change nothing.
+    device->Rest();
+    blip->Play(false);
+    EXPECT_TRUE(playsToItsEnd()) << "round " << round;
+  }
+  std::unique_lock lock(m);
+  EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return asked >= 2; }))
+      << "a later sound asks for the output again";
+  EXPECT_EQ(askedOn.count(std::this_thread::get_id()), 0u) << "never on the program's thread";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, LoopbackSound, ::testing::ValuesIn(kDevices), KindName<DeviceKind>);

@@ -153,6 +153,7 @@ class ScriptedWindow final : public platform::Window {
  public:
   void Show() override { shown = true; }
   void PumpMessages() override;
+  void WaitForMessages(int) override { ++waits; }
   bool IsMinimized() override { return minimized; }
   void ShowCursor(bool visible) override { cursorVisible = visible; }
   void Close() override { closed = true; }
@@ -161,6 +162,7 @@ class ScriptedWindow final : public platform::Window {
 
   bool shown = false, minimized = false, cursorVisible = true, closed = false, closeRequested = false;
   long pumps = 0;
+  long waits = 0;  // waits for messages (a paused race's)
   long maxPumps = 20000;
   std::function<void(long pump)> onPump;
 };

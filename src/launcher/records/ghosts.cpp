@@ -18,17 +18,19 @@ GhostCandidateFate SettleGhostCandidate(const fs::path& appFolder, std::string_v
   std::error_code ec;
   if (!candidate || !fs::is_regular_file(*candidate, ec)) return GhostCandidateFate::None;
 
-  auto bytes = platform::ReadFileBytes(*candidate);
+  auto bytes = platform::ReadFileBytes(*candidate, shared::MaxGhostFileSize);
   std::optional<shared::GhostLap> lap;
   if (bytes) lap = shared::DecodeGhostLap(*bytes);
-  GhostCandidateFate fate = GhostCandidateFate::Dropped;
   if (newRecord && lap && lap->lapTime == *newRecord && lap->trackKey == trackKey && lap->carType == car) {
+    // The checked file itself becomes the ghost: a rename needs no room on
+    // the disk, where a copy could fail on a nearly full one and lose the lap.
     const auto ghost = platform::ResolveGamePath(appFolder, names->ghost);
-    fate = ghost && platform::WriteFileAtomically(*ghost, *bytes) ? GhostCandidateFate::Promoted
-                                                                   : GhostCandidateFate::Failed;
+    if (ghost && platform::RenameOver(*candidate, *ghost)) return GhostCandidateFate::Promoted;
+    fs::remove(*candidate, ec);
+    return GhostCandidateFate::Failed;
   }
   fs::remove(*candidate, ec);
-  return fate;
+  return GhostCandidateFate::Dropped;
 }
 
 }  // namespace dravo::launcher

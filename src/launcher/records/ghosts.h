@@ -24,8 +24,10 @@ enum class GhostCandidateFate {
 
 // `newRecord` is the lap time just stored as the record of this track and
 // car, or nullopt when the race set no record. The candidate becomes the
-// ghost (written whole beside the old one, then renamed over it) only when
-// it holds exactly that lap of this track key and car.
+// ghost (the checked file itself renamed over the old ghost: nothing to
+// copy, so a nearly full disk cannot lose the lap) only when it holds exactly
+// that lap of this track key and car. A candidate larger than any ghost is
+// removed unread.
 GhostCandidateFate SettleGhostCandidate(const std::filesystem::path& appFolder, std::string_view trackPath, int car,
                                         int16_t trackKey, std::optional<int32_t> newRecord);
 

@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <algorithm>
+#include <chrono>
+#include <limits>
 
 #include "launcher/shell/dialog_windows.h"
 
@@ -68,8 +70,40 @@ std::vector<int> PadKeysPressed(const PadInputs& before, const PadInputs& now) {
   return keys;
 }
 
-GamepadKeys::GamepadKeys(MakeGamepad make, std::function<bool()> keyboardOnly)
-    : make_(std::move(make)), keyboardOnly_(std::move(keyboardOnly)) {
+std::vector<int> PadMenuReader::Read(const PadInputs& now, bool connected, int64_t nowMs) {
+  static constexpr std::array<int, 4> Moves = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right};
+  const bool baseline = connected && !connected_;
+  connected_ = connected;
+  const PadInputs before = last_;
+  last_ = now;
+  if (baseline || !connected) {
+    // Held now: not pressed by the player since we looked, so no move and
+    // no repeat until pressed again.
+    nextRepeat_.fill(std::numeric_limits<int64_t>::max());
+    return {};
+  }
+  std::vector<int> keys = PadKeysPressed(before, now);
+  for (size_t m = 0; m < Moves.size(); ++m) {
+    bool held = false;
+    for (const PadMenuKey& k : PadMenuKeys) held = held || (k.key == Moves[m] && now[static_cast<int>(k.input)]);
+    if (!held) continue;
+    if (std::find(keys.begin(), keys.end(), Moves[m]) != keys.end()) {
+      nextRepeat_[m] = nowMs + RepeatDelayMs;  // a fresh press
+    } else if (nowMs >= nextRepeat_[m]) {
+      keys.push_back(Moves[m]);
+      nextRepeat_[m] = nowMs + RepeatIntervalMs;
+    }
+  }
+  return keys;
+}
+
+GamepadKeys::GamepadKeys(MakeGamepad make, std::function<bool()> keyboardOnly, std::function<int64_t()> nowMs)
+    : make_(std::move(make)), keyboardOnly_(std::move(keyboardOnly)), nowMs_(std::move(nowMs)) {
+  if (!nowMs_)
+    nowMs_ = [] {
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
   if (!keyboardOnly_)
     keyboardOnly_ = [] { return dynamic_cast<NameDialog*>(QApplication::activeModalWidget()) != nullptr; };
   timer_.setTimerType(Qt::CoarseTimer);
@@ -81,9 +115,7 @@ void GamepadKeys::Poll() {
   if (!pad_ && make_) pad_ = make_();
   if (!pad_) return;
   pad_->Update();
-  const PadInputs now = ReadPad(*pad_);
-  const std::vector<int> keys = PadKeysPressed(last_, now);
-  last_ = now;
+  const std::vector<int> keys = reader_.Read(ReadPad(*pad_), pad_->Connected(), nowMs_());
   timer_.setInterval(pad_->Connected() ? 30 : 500);
   if (keys.empty() || (keyboardOnly_ && keyboardOnly_())) return;
   for (int key : keys) {

@@ -1,9 +1,9 @@
 // The game controller in the launcher's screens: the D-pad and the left stick
 // move as the arrow keys do, A acts as Enter and B as Escape. Each input that
-// goes down gives one key press (no repeat), handed to the widget with the
-// keyboard focus as the keyboard's own press would be, so every screen and
-// dialog answers it with the same focus and sound rules. The name dialog of a
-// new record stays keyboard-only.
+// goes down gives one key press, handed to the widget with the keyboard focus
+// as the keyboard's own press would be, so every screen and dialog answers it
+// with the same focus and sound rules; a direction held repeats its move as a
+// held arrow key does. The name dialog of a new record stays keyboard-only.
 #pragma once
 #include <QObject>
 #include <QTimer>
@@ -31,6 +31,26 @@ PadInputs ReadPad(const platform::Gamepad& pad);
 // were all up and of which one is now down, in PadMenuKeys order, each once.
 std::vector<int> PadKeysPressed(const PadInputs& before, const PadInputs& now);
 
+// The keys of successive readings of one controller: presses for inputs
+// going down (PadKeysPressed), and a held direction's move again after
+// RepeatDelayMs, then every RepeatIntervalMs (Enter and Escape never
+// repeat). The first reading after the controller is connected (opened,
+// plugged in again) is only the baseline: buttons already held then (A held
+// across the line of a task race) give nothing until released and pressed.
+class PadMenuReader {
+ public:
+  static constexpr int64_t RepeatDelayMs = 400;
+  static constexpr int64_t RepeatIntervalMs = 90;
+  // `connected`: whether a controller is connected at this reading (its
+  // inputs all up otherwise); `nowMs`: a monotonic time in milliseconds.
+  std::vector<int> Read(const PadInputs& now, bool connected, int64_t nowMs);
+
+ private:
+  PadInputs last_{};
+  bool connected_ = false;
+  std::array<int64_t, 4> nextRepeat_{};  // Up, Down, Left, Right
+};
+
 // Reads the controller on a timer in the Qt event loop and posts the keys.
 // Polls every 30 ms while a controller is connected and every 500 ms while
 // none is (to notice one being plugged in), so an idle menu without a
@@ -41,7 +61,9 @@ class GamepadKeys final : public QObject {
   using MakeGamepad = std::function<std::unique_ptr<platform::Gamepad>()>;
   // `keyboardOnly`: true while controller keys must not be handed out; empty
   // means while the name dialog of a new record is up.
-  explicit GamepadKeys(MakeGamepad make, std::function<bool()> keyboardOnly = {});
+  // `nowMs`: the clock of the repeats (empty: a monotonic system clock).
+  explicit GamepadKeys(MakeGamepad make, std::function<bool()> keyboardOnly = {},
+                       std::function<int64_t()> nowMs = {});
 
   // One poll now (tests); also what the timer does.
   void Poll();
@@ -50,8 +72,9 @@ class GamepadKeys final : public QObject {
  private:
   MakeGamepad make_;
   std::function<bool()> keyboardOnly_;
+  std::function<int64_t()> nowMs_;
   std::unique_ptr<platform::Gamepad> pad_;
-  PadInputs last_{};
+  PadMenuReader reader_;
   QTimer timer_;
 };
 

@@ -330,6 +330,7 @@ void MainMenu::LaunchRace() {
   }
   const fs::path race = platform_.Programs() / platform::ProgramFileName("race");
   CloseForExit();
+  if (platform_.folderLock) platform_.folderLock->Release();  // the race's now
   if (!platform_.starter || !platform_.starter->Start(race, "")) {
     // Nobody will read the settings: take them back, so that the next start
     // does not mistake them for a race result.

@@ -64,7 +64,7 @@ void LoadGhost(Race& race) {
   if (auto p = platform::ResolveGamePath(app, names->ghost)) g.ghostFile = *p;
   if (auto p = platform::ResolveGamePath(app, names->candidate)) g.candidateFile = *p;
   if (!race.settings.Ghost || g.ghostFile.empty()) return;
-  const auto bytes = platform::ReadFileBytes(g.ghostFile);
+  const auto bytes = platform::ReadFileBytes(g.ghostFile, shared::MaxGhostFileSize);
   if (!bytes) return;
   auto lap = shared::DecodeGhostLap(*bytes);
   if (!lap || lap->lapTime != race.settings.Record || lap->trackKey != race.track.TrackKey ||

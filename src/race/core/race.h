@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/folder_lock.h"
 #include "platform/gamepad.h"
 #include "platform/gfx.h"
 #include "platform/keyboard.h"
@@ -44,6 +45,9 @@ struct RacePlatform {
   platform::Gamepad* gamepad = nullptr;
   platform::Clock* clock = nullptr;
   platform::ProcessStarter* starter = nullptr;
+  // The game folder's lock, held while the race runs and handed back to the
+  // launcher (released just before it is started). Null in tests.
+  platform::FolderLock* folderLock = nullptr;
   std::function<std::unique_ptr<gfx::Device>(platform::Window&, gfx::DisplayMode)> makeDevice;
   std::function<std::unique_ptr<sound::Device>()> makeSound;
   // Test hook: called at the start of each start-up stage (after RaceStage is set);

@@ -81,7 +81,11 @@ void RaceLoop(Race& race) {
   for (;;) {
     if (EndRequested(race)) return;
     if (race.platform.window->IsMinimized()) {
-      Pump(race);  // paused: no physics, no drawing
+      // Paused: no physics, no drawing, and no spinning either. The wait
+      // ends with the next window message (the window restored) or after a
+      // tenth of a second, so an end asked from outside is still seen.
+      race.platform.window->WaitForMessages(100);
+      Pump(race);
       continue;
     }
     PhysicsFrame(race);
@@ -104,6 +108,8 @@ void StartLauncher(Race& race) {
   const std::filesystem::path& programs =
       race.platform.programFolder.empty() ? race.platform.appFolder : race.platform.programFolder;
   auto launcher = platform::ResolveGamePath(programs, name);
+  // The game's folder is the launcher's from now on.
+  if (race.platform.folderLock) race.platform.folderLock->Release();
   const bool started =
       race.platform.starter && race.platform.starter->Start(launcher ? *launcher : programs / name, "");
   Trace(race, started ? "launcher started" : "launcher not started");

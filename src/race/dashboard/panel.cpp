@@ -14,6 +14,7 @@
 #include "platform/virtual_keys.h"
 #include "race/core/keys.h"
 #include "shared/font_sheet.h"
+#include "shared/gamepad_layout.h"
 
 namespace dravo::race {
 
@@ -147,13 +148,17 @@ void QuadVertices(gfx::WorldVertex* v, const PanelQuad& q) {
   v[5] = PanelVertex(q.X2, q.Y2, q.Colour, q.U2, q.VTop);
 }
 
-// Lays out the start hint's quads for the bound gear-up key and uploads them.
-// A key without a name, or a name the letter cells cannot spell, gets no hint:
-// better none than a wrong one.
-void SpellStartHint(Race& race) {
+// Lays out the start hint's quads for the bound gear-up key (or, for the
+// controller, its gear-up button) and uploads them. A key without a name, or
+// a name the letter cells cannot spell, gets no hint: better none than a
+// wrong one.
+void SpellStartHint(Race& race, bool forController) {
   PanelState& p = race.panel;
   p.StartHintGlyphs = 0;
-  const std::string_view name = platform::VirtualKeyName(race.settings.KeyGearUp);
+  p.StartHintForController = forController;
+  const std::string_view name =
+      forController ? shared::PadInputName(shared::PadBindingFor(shared::RaceAction::GearUp).inputs[0])
+                    : platform::VirtualKeyName(race.settings.KeyGearUp);
   if (name.empty()) return;
   std::string text;
   for (char c : name) text += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -237,7 +242,7 @@ void PanelInit(Race& race) {
   PutLabel(race, slot::FrameLabel, FrameLabelTexture);
 
   if (!Compact(race)) BuildDial(race);
-  SpellStartHint(race);
+  SpellStartHint(race, false);
 }
 
 void ShowGear(Race& race, int gear) { PutGlyph(race, slot::Gear, gear); }
@@ -317,14 +322,21 @@ void DrawNeedle(Race& race) {
 
 void DrawStartHint(Race& race) {
   auto& g = race.graphics;
-  const int glyphs = race.panel.StartHintGlyphs;
-  if (!g.device || g.StartHintBuffer == 0 || glyphs == 0) return;
+  if (!g.device || g.StartHintBuffer == 0) return;
   // The race is on (no quit question open, not over) and its clock still
   // waits for the first gear: the gear-up key is what the accelerator lacks.
   const RaceClock& c = race.clock;
-  if (!c.RaceRunning || c.TimingStarted || !ActionIsDown(race, Action::Accelerate)) return;
+  if (!c.RaceRunning || c.TimingStarted) return;
+  // Named for the hand on the accelerator: the controller's button when only
+  // the controller holds it.
+  const bool onKeys = KeyIsDown(race, race.settings.KeyAcsel);
+  const bool onPad = PadActionIsDown(race, Action::Accelerate);
+  if (!onKeys && !onPad) return;
+  const bool forController = onPad && !onKeys;
+  if (forController != race.panel.StartHintForController) SpellStartHint(race, forController);
+  if (race.panel.StartHintGlyphs == 0) return;
   g.device->SetTexture(0, g.FontTexture);
-  g.device->Draw(gfx::Primitive::TriangleList, g.StartHintBuffer, 0, glyphs * 2);
+  g.device->Draw(gfx::Primitive::TriangleList, g.StartHintBuffer, 0, race.panel.StartHintGlyphs * 2);
 }
 
 }  // namespace dravo::race

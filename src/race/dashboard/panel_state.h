@@ -34,11 +34,14 @@ struct PanelState {
   // Where the needle turns on the dial (its angle is the physics' NeedleAngle).
   gfx::Matrix NeedlePivot{};
 
-  // The start hint ("<gear-up key>: FIRST GEAR"), one quad per character
-  // that has ink; spelled once per race, when the panel is set up.
+  // The start hint ("<gear-up key>: FIRST GEAR", or the controller's gear-up
+  // button when the accelerator is held on the controller only), one quad
+  // per character that has ink; spelled when the panel is set up and again
+  // when the player's hand moves between keyboard and controller.
   static constexpr int StartHintCapacity = 17;
   std::array<gfx::WorldVertex, StartHintCapacity * VerticesPerQuad> StartHintQuads{};
   int StartHintGlyphs = 0;  // quads in use; 0 when the gear-up key has no name to show
+  bool StartHintForController = false;  // which one StartHintQuads spell
 
   // Quads written since the panel was set up (tests check that unchanged values cost nothing).
   int64_t QuadWrites = 0;

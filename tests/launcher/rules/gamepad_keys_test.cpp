@@ -44,5 +44,63 @@ TEST(GamepadMenuKeys, EachInputGoingDownGivesItsKeyOnce) {
   for (const Case& c : cases) EXPECT_EQ(PadKeysPressed(c.before, c.now), c.keys) << c.name;
 }
 
+// Successive readings of one controller, each (inputs, connected, ms) with
+// the keys the menu gets.
+struct Reading {
+  PadInputs inputs;
+  bool connected;
+  int64_t ms;
+  std::vector<int> keys;
+};
+
+TEST(GamepadMenuKeys, ReadingsGiveBaselinePressesAndRepeatsAsTheKeyboardDoes) {
+  const int64_t D = PadMenuReader::RepeatDelayMs, I = PadMenuReader::RepeatIntervalMs;
+  const struct {
+    const char* name;
+    std::vector<Reading> readings;
+  } cases[] = {
+      {"A held when the controller is opened is no press, its next press is",
+       {{Holding({PadInput::A}), true, 0, {}},
+        {Holding({PadInput::A}), true, 30, {}},
+        {Holding({}), true, 60, {}},
+        {Holding({PadInput::A}), true, 90, {Qt::Key_Return}}}},
+      {"a controller plugged in again with A held gives nothing",
+       {{Holding({}), true, 0, {}},
+        {Holding({}), false, 30, {}},
+        {Holding({PadInput::A}), true, 60, {}},
+        {Holding({PadInput::A}), true, 90, {}}}},
+      {"down held moves once, again after the delay, then at the interval",
+       {{Holding({}), true, 0, {}},
+        {Holding({PadInput::DpadDown}), true, 10, {Qt::Key_Down}},
+        {Holding({PadInput::DpadDown}), true, 10 + D - 1, {}},
+        {Holding({PadInput::DpadDown}), true, 10 + D, {Qt::Key_Down}},
+        {Holding({PadInput::DpadDown}), true, 10 + D + I - 1, {}},
+        {Holding({PadInput::DpadDown}), true, 10 + D + I, {Qt::Key_Down}},
+        {Holding({}), true, 10 + D + 2 * I, {}}}},
+      {"the stick held repeats as the D-pad does",
+       {{Holding({}), true, 0, {}},
+        {Holding({PadInput::StickLeft}), true, 10, {Qt::Key_Left}},
+        {Holding({PadInput::StickLeft}), true, 10 + D, {Qt::Key_Left}}}},
+      {"A and B held never repeat",
+       {{Holding({}), true, 0, {}},
+        {Holding({PadInput::A, PadInput::B}), true, 10, {Qt::Key_Return, Qt::Key_Escape}},
+        {Holding({PadInput::A, PadInput::B}), true, 10 + 5 * D, {}}}},
+      {"a direction held when the controller is opened moves nothing until pressed again",
+       {{Holding({PadInput::DpadUp}), true, 0, {}},
+        {Holding({PadInput::DpadUp}), true, D, {}},
+        {Holding({PadInput::DpadUp}), true, 5 * D, {}},
+        {Holding({}), true, 5 * D + 10, {}},
+        {Holding({PadInput::DpadUp}), true, 5 * D + 20, {Qt::Key_Up}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PadMenuReader reader;
+    for (size_t i = 0; i < c.readings.size(); ++i) {
+      const Reading& r = c.readings[i];
+      EXPECT_EQ(reader.Read(r.inputs, r.connected, r.ms), r.keys) << "reading " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravo::launcher

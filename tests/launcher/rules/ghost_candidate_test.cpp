@@ -14,6 +14,7 @@
 #include "launcher/shell/settings.h"
 #include "launcher/support/launcher_fixture.h"
 #include "shared/ghost_lap.h"
+#include "support/file_size_limit.h"
 
 namespace dravo::launcher {
 namespace {
@@ -70,7 +71,8 @@ TEST(GhostCandidate, ARecordLapsCandidateBecomesTheGhostOfTheTrack) {
   EXPECT_EQ(r.Record(), lap);
   EXPECT_EQ(r.File(Ghost), candidate);
   EXPECT_FALSE(r.File(Candidate));
-  EXPECT_FALSE(fs::exists(r.app.folder / "Maps/alpine.arrow.ghost.new")) << "no temporary file left";
+  for (const auto& e : fs::directory_iterator(r.app.folder / "Maps"))
+    EXPECT_NE(e.path().extension(), ".new") << "a temporary file left: " << e.path();
 }
 
 TEST(GhostCandidate, WithoutANewRecordTheCandidateIsRemovedAndTheGhostKept) {
@@ -146,6 +148,34 @@ TEST(GhostCandidate, SettlingWithoutACandidateOrOutsideMapsDoesNothing) {
   EXPECT_EQ(SettleGhostCandidate(app.folder, "\\alpine.race_map", 1, 3, 100), GhostCandidateFate::None);
   EXPECT_TRUE(fs::exists(app.folder / "alpine.arrow.ghost.candidate"));
   EXPECT_EQ(SettleGhostCandidate(app.folder, "\\maps\\alpine.race_map", 4, 3, 100), GhostCandidateFate::None);
+}
+
+// The checked candidate is renamed into place, so a disk that takes no more
+// bytes still gets its ghost.
+TEST(GhostCandidate, ARecordLapOnAFullDiskStillBecomesTheGhost) {
+  LauncherFolder app({"alpine"});
+  const int16_t key = static_cast<int16_t>(app.TrackKey("alpine"));
+  const auto candidate = LapFile(1000, key);
+  platform::WriteFileBytes(app.folder / Candidate, candidate);
+  platform::WriteFileBytes(app.folder / Ghost, LapFile(2000, key));
+  GhostCandidateFate fate = GhostCandidateFate::None;
+  {
+    dravo::testing::FileSizeLimit full(4);
+    fate = SettleGhostCandidate(app.folder, "\\maps\\alpine.race_map", 1, key, 1000);
+  }
+  EXPECT_EQ(fate, GhostCandidateFate::Promoted);
+  EXPECT_EQ(platform::ReadFileBytes(app.folder / Ghost), candidate);
+  EXPECT_FALSE(fs::exists(app.folder / Candidate));
+}
+
+TEST(GhostCandidate, ACandidateLargerThanAnyGhostIsRemovedUnread) {
+  LauncherFolder app({"alpine"});
+  const int16_t key = static_cast<int16_t>(app.TrackKey("alpine"));
+  platform::WriteFileBytes(app.folder / Candidate, LapFile(1000, key));
+  fs::resize_file(app.folder / Candidate, shared::MaxGhostFileSize + 1);  // sparse: no disk taken
+  EXPECT_EQ(SettleGhostCandidate(app.folder, "\\maps\\alpine.race_map", 1, key, 1000), GhostCandidateFate::Dropped);
+  EXPECT_FALSE(fs::exists(app.folder / Candidate));
+  EXPECT_FALSE(fs::exists(app.folder / Ghost));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "launcher/launcher.h"
 #include "launcher/shell/settings.h"
 #include "platform/files.h"
+#include "support/file_size_limit.h"
 
 namespace dravo::launcher {
 namespace {
@@ -305,11 +306,13 @@ TEST_F(KeshFolder, TheGhostLineIsReadAndAnOlderFileWithoutItShowsTheGhost) {
 TEST_F(KeshFolder, FailedSaveKeepsTheOldFileAndSaysWhy) {
   ASSERT_TRUE(SaveSettings(PlayedState(3), root_));
   const std::string before = ReadKesh();
-  // Something the new file cannot be created over sits where it would go.
-  fs::create_directories(root_ / "Kesh.ini.new" / "inside");
-  const auto saved = SaveSettings(PlayedState(1), root_);
+  // The disk takes no more.
+  const auto saved = [&] {
+    dravo::testing::FileSizeLimit full(4);
+    return SaveSettings(PlayedState(1), root_);
+  }();
   EXPECT_FALSE(saved);
-  EXPECT_EQ(saved.Reason(), "Is a directory");
+  EXPECT_EQ(saved.Reason(), "File too large");
   EXPECT_EQ(ReadKesh(), before);
   LauncherState s;
   ASSERT_TRUE(LoadSettings(s, root_));

@@ -11,6 +11,7 @@
 #include "launcher/shell/settings.h"
 #include "launcher/support/launcher_fixture.h"
 #include "shared/settings_line.h"
+#include "support/file_size_limit.h"
 
 namespace dravo::launcher {
 namespace {
@@ -565,10 +566,11 @@ TEST(MainMenu, TheTaskDialogOpensOverTheTasksTrackAndCar) {
 TEST(RaceResult, AFailedSaveSaysWhy) {
   Menu m(0);
   m.app.WriteResult(0, 1, 153344, -1, "\\maps\\alpine.race_map");
-  // Something the new Kesh.ini cannot be made over sits where it would go.
-  fs::create_directories(m.app.folder / "Kesh.ini.new" / "inside");
-  m.menu->Activate();
-  EXPECT_EQ(m.app.dialogs.log, std::vector<std::string>{"message: Cannot save Kesh.ini: / Is a directory"});
+  {
+    dravo::testing::FileSizeLimit full(4);  // the disk takes no more
+    m.menu->Activate();
+  }
+  EXPECT_EQ(m.app.dialogs.log, std::vector<std::string>{"message: Cannot save Kesh.ini: / File too large"});
 }
 
 TEST(RaceResult, ARecordThatCannotBeWrittenSaysWhyAndTheTrackIsUnchanged) {

@@ -16,6 +16,7 @@
 #include "shared/record_slot.h"
 #include "shared/settings_line.h"
 #include "support/race_harness.h"
+#include "support/file_size_limit.h"
 
 namespace dravo::launcher {
 namespace {
@@ -223,8 +224,10 @@ TEST(RaceHandOff, VolumeGearboxAndDetailReachTheirKeys) {
 TEST(RaceHandOff, FailedWriteKeepsTheOldFileAndSaysSo) {
   GameFolder game;
   game.WriteRaceIniText("old settings\r\n");
-  fs::create_directories(game.Path("race.ini.new/inside"));
-  EXPECT_FALSE(WriteRaceSettings(LauncherState{}, game.Root(), "test", Now()));
+  {
+    dravo::testing::FileSizeLimit full(4);  // the disk takes no more
+    EXPECT_FALSE(WriteRaceSettings(LauncherState{}, game.Root(), "test", Now()));
+  }
   EXPECT_EQ(ReadRaceIni(game), "old settings\r\n");
 }
 

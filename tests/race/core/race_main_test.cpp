@@ -213,6 +213,7 @@ TEST(RaceMain, MinimisedWindowPausesPhysicsAndDrawing) {
   run.Run();
   EXPECT_EQ(framesWhenMinimised, framesWhenRestored);
   EXPECT_EQ(timeWhenMinimised, timeWhenRestored);
+  EXPECT_EQ(run.window.waits, 50) << "each minimised turn waits for the window's messages instead of spinning";
   auto result = game.ReadResult();
   ASSERT_TRUE(result);
   EXPECT_EQ(result->stage, 0);

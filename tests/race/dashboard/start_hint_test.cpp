@@ -4,6 +4,8 @@
 // from what the last frame drew, cell by cell, as the player reads it.
 #include <gtest/gtest.h>
 
+#include "platform/gamepad.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -171,6 +173,32 @@ TEST(StartHint, HoldingAccelerateBeforeTheClockStartsShowsTheBoundGearUpKeyUntil
     EXPECT_TRUE(clockRanAfterGear);
     EXPECT_FALSE(afterGear) << afterGear->text;
   }
+}
+
+// The hint names the button of the hand on the accelerator: the controller's
+// gear-up button when the controller alone holds the accelerator, the key
+// as soon as the keyboard holds it too.
+TEST(StartHint, TheAcceleratorHeldOnTheControllerNamesTheControllersGearUpButton) {
+  WatchedRace w(65, 1);
+  platform::ScriptedGamepad pad;
+  w.run->race->platform.gamepad = &pad;
+  std::optional<Spelled> padOnly, both, padAgain;
+  w.run->everyTurn = [&](testing::HeadlessRace& r, long turn) {
+    if (turn == 3) pad.Set(shared::PadInput::RightTrigger, true);
+    if (turn == 8) padOnly = w.HintInLastFrame();
+    if (turn == 9) r.keyboard.Press(kUp);
+    if (turn == 12) both = w.HintInLastFrame();
+    if (turn == 13) r.keyboard.Release(kUp);
+    if (turn == 16) padAgain = w.HintInLastFrame();
+    if (turn == 20) r.keyboard.Press(kEscape);
+    if (turn == 21) r.keyboard.Release(kEscape);
+    if (turn >= 22) r.keyboard.Press('Y');
+  };
+  w.run->Run();
+  ASSERT_TRUE(padOnly && both && padAgain);
+  EXPECT_EQ(padOnly->text, "RB: FIRST GEAR");
+  EXPECT_EQ(both->text, "A: FIRST GEAR");
+  EXPECT_EQ(padAgain->text, "RB: FIRST GEAR");
 }
 
 TEST(StartHint, NoHintWithoutAccelerateHeld) {

@@ -67,7 +67,8 @@ TEST(TrackEditorFiles, EveryShippedTrackSavesBackByteForByte) {
     ASSERT_GE(picture.size(), 3u);
     EXPECT_EQ(picture[0], 0xFF);  // a JPEG
     EXPECT_EQ(picture[1], 0xD8);
-    EXPECT_FALSE(fs::exists(app.root / "Maps" / (name + ".race_map.new")));
+    for (const auto& e : fs::directory_iterator(app.root / "Maps"))
+      EXPECT_NE(e.path().extension(), ".new") << "a temporary file left: " << e.path();
   }
 }
 
@@ -284,6 +285,38 @@ TEST(TrackEditorRecords, ChangingTheTreeCountKeepsTheThreeRecordsReadable) {
 #endif
     }
   }
+}
+
+// A record stored from the menu while the editor has the track open is kept
+// by the editor's next save (re-keyed with the new tree count).
+TEST(TrackEditorRecords, ARecordSetWhileTheTrackIsOpenSurvivesTheSave) {
+  ScratchApp app;
+  const fs::path file = app.root / "Maps" / "alpine.race_map";
+  fs::copy_file(GameDir() / "Maps" / "alpine.race_map", file);
+  std::string error;
+  auto doc = LoadTrack(app.root, "alpine", &error);
+  ASSERT_TRUE(doc) << error;
+  TrackEditor ed(std::move(*doc));
+
+  // The menu stores the Spider's new record meanwhile.
+  auto bytes = Bytes(file);
+  const int16_t oldKey = shared::Le16(bytes, 18);
+  const auto slot = shared::EncodeRecordSlot("Meanwhile", 4321, shared::RecordSlotKey(oldKey, 2));
+  std::copy(slot.begin(), slot.end(), bytes.begin() + 4 + 16 * 2);
+  ASSERT_TRUE(platform::WriteFileAtomically(file, bytes));
+
+  ASSERT_GE(ed.PlaceTree(0, 3.5f, 3.5f), 0);
+  const auto treesNow = ed.Content().trees.size();
+  ASSERT_TRUE(SaveTrack(app.root, "alpine", ed.DocumentForSave()).saved);
+  const auto saved = Bytes(file);
+  ASSERT_EQ(shared::Le16(saved, 18), static_cast<int16_t>(treesNow));
+  shared::RecordSlot kept;
+  std::copy(saved.begin() + 4 + 16 * 2, saved.begin() + 20 + 16 * 2, kept.begin());
+  std::string name;
+  int32_t time = 0;
+  shared::DecodeRecordSlot(kept, shared::RecordSlotKey(static_cast<int16_t>(treesNow), 2), name, time);
+  EXPECT_EQ(name, "Meanwhile");
+  EXPECT_EQ(time, 4321);
 }
 
 TEST(TrackEditorRecords, ANewTrackStartsWithNoTimeYetForEveryCar) {

@@ -295,6 +295,14 @@ SaveResult SaveTrack(const fs::path& app, const std::string& name, TrackDocument
     return r;
   }
   TrackDocument saved = doc;
+  // The records as they stand on the disk now: the menu may have stored a
+  // record (and its ghost) since the editor read the file.
+  if (const auto onDisk = platform::ReadFileBytes(*file)) {
+    if (const auto current = ParseTrackFile(*onDisk, nullptr)) {
+      saved.records = current->records;
+      saved.recordKey = current->recordKey;
+    }
+  }
   PrepareRecordsForSave(saved);
   if (auto written = platform::WriteFileAtomically(*file, SerializeTrackFile(saved)); !written) {
     r.message = "Could not write " + file->string() + " (" + written.Reason() + "); the track on disk is unchanged";

@@ -100,8 +100,9 @@ struct SaveResult {
   std::string message;  // why not (a failed check, a bad name, a write failure)
   std::optional<shared::TrackFault> fault;
 };
-// Checks the track with the race's rules; when they pass, re-keys the
-// records, writes Maps/<name>.race_map safely (new file renamed over the old)
+// Checks the track with the race's rules; when they pass, takes the records
+// from the file on the disk as it is now (when there is one: a record set
+// from the menu since the track was read stays), re-keys them, writes Maps/<name>.race_map safely (new file renamed over the old)
 // and the menu picture Maps/<name>.jpg.
 SaveResult SaveTrack(const std::filesystem::path& app, const std::string& name, TrackDocument& doc);
 
