@@ -10,8 +10,8 @@ std::string_view GameVersion() { return DRAVO_VERSION; }
 namespace {
 
 const std::vector<ProgramHelp::Option> CommonOptions = {
-    {"-h", "--help", "show this text"},
-    {"-v", "--version", "show the version"},
+    {"-h", "--help", "print a short help and end"},
+    {"-v", "--version", "print the version and end"},
 };
 
 const std::vector<std::string_view> PlayerFiles = {

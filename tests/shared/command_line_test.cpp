@@ -32,7 +32,7 @@ TEST(CommandLine, HelpAndVersionAnswerForEachInstalledCommand) {
       EXPECT_EQ(text->rfind(c.usage, 0), 0u) << *text;
       for (std::string_view paragraph : c.help.description)
         EXPECT_NE(Words(*text).find(Words(paragraph)), std::string::npos) << paragraph;
-      EXPECT_NE(text->find("  -h, --help     show this text\n"), std::string::npos) << *text;
+      EXPECT_NE(text->find("  -h, --help     print a short help and end\n"), std::string::npos) << *text;
       std::istringstream lines(*text);
       for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 72u) << line;
     }
@@ -48,7 +48,7 @@ TEST(CommandLine, TheManualPageSaysWhatTheHelpSaysInSectionSix) {
   EXPECT_EQ(page.rfind(".TH DRAVO 6 \"2026-12-17\" \"Dravo " + std::string(GameVersion()) + "\" \"Games\"\n", 0), 0u)
       << page;
   for (const char* section : {".SH NAME\ndravo \\- a small 3D car\\-racing game", ".SH SYNOPSIS\n.B dravo\n",
-                              ".SH DESCRIPTION\n", ".SH OPTIONS\n.TP\n.BR \\-h \", \" \\-\\-help\nshow this text\n",
+                              ".SH DESCRIPTION\n", ".SH OPTIONS\n.TP\n.BR \\-h \", \" \\-\\-help\nprint a short help and end\n",
                               ".SH FILES\n"})
     EXPECT_NE(page.find(section), std::string::npos) << section << "\n---\n" << page;
   // Every paragraph of the help, in roff's own spelling of the minus sign.
