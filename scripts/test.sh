@@ -5,7 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build-tests -G Ninja -DDRAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables (-g1) are all a sanitizer's report needs, and build much faster
+# than full debug information.
+cmake -S . -B build-tests -G Ninja -DDRAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build-tests -j"$(nproc)"
 # Mesa and OpenAL keep driver allocations until exit; leaks are not checked.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0

@@ -106,7 +106,9 @@ TEST_F(MeshScrambleFile, AReadOnlyCarLoadsForAPlayerAndStaysByteForByte) {
     SCOPED_TRACE(c.name);
     const auto plain = PlainMesh(1500);
     auto onDisk = plain;
-    if (c.scrambledOnDisk) ASSERT_TRUE(ScrambleInPlace(onDisk));
+    if (c.scrambledOnDisk) {
+      ASSERT_TRUE(ScrambleInPlace(onDisk));
+    }
     fs::remove(file_);
     WriteAll(file_, onDisk);
     fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

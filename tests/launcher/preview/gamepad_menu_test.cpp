@@ -38,7 +38,7 @@ std::string ScreenOpenedBy(const std::function<void()>& act) {
   });
   watch.start(50);
   act();
-  QTest::qWaitFor([&] { return !opened.empty(); }, 60000);
+  (void)QTest::qWaitFor([&] { return !opened.empty(); }, 60000);
   return opened;
 }
 
@@ -66,7 +66,7 @@ TEST(GamepadMenu, DpadDownTwiceThenAOpensTheScreenThatDownTwiceThenEnterOpens) {
     };
     for (int moved = 1; moved <= 2; ++moved) {
       click(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-      QTest::qWaitFor([&] { return m.window->Menu().view().focusedTile == moved; }, 60000);
+      (void)QTest::qWaitFor([&] { return m.window->Menu().view().focusedTile == moved; }, 60000);
     }
     tileByPad = m.window->Menu().view().focusedTile;
     byPad = ScreenOpenedBy([&] { click(SDL_CONTROLLER_BUTTON_A); });
@@ -115,7 +115,7 @@ TEST(GamepadMenu, AButtonHeldWhenTheMenuComesBackDoesNotDismissTheResult) {
   });
   watch.start(20);
   ASSERT_TRUE(w.Start());
-  QTest::qWaitFor([&] { return phase == 4; }, 60000);
+  (void)QTest::qWaitFor([&] { return phase == 4; }, 60000);
   watch.stop();
   EXPECT_TRUE(sawDialog);
   EXPECT_TRUE(stillOpenWhileHeld) << "the held A dismissed the result unseen";

@@ -55,7 +55,7 @@ TEST(MainMenuWindow, ThePreviewLoadsItsGlOnlyOnceTheMenuIsOnTheScreen) {
   ASSERT_TRUE(first.painted);
   EXPECT_FALSE(first.glThen) << "the menu's first picture waited for the preview's GL";
   CarView* preview = w.window->Preview();
-  QTest::qWaitFor([&] { return preview->FramesDrawn() > 0; }, 60000);
+  (void)QTest::qWaitFor([&] { return preview->FramesDrawn() > 0; }, 60000);
   ASSERT_GT(preview->FramesDrawn(), 0);
   // The window shows the preview's picture where the preview is.
   const QImage picture = preview->GrabPicture().convertToFormat(QImage::Format_RGB32);
@@ -125,7 +125,7 @@ TEST(MainMenuWindow, AfterAReturnFromARaceTheArrowKeysMoveTheHighlight) {
     });
     closer.start(100);
     ASSERT_TRUE(w.Start());
-    QTest::qWaitFor([&] { return !fs::exists(w.app.folder / "race.ini") && w.window->Menu().view().enabled; },
+    (void)QTest::qWaitFor([&] { return !fs::exists(w.app.folder / "race.ini") && w.window->Menu().view().enabled; },
                     60000);
     closer.stop();
     ASSERT_FALSE(fs::exists(w.app.folder / "race.ini")) << "the result was taken";

@@ -25,7 +25,7 @@ struct MenuWindow {
   // take seconds to paint.
   bool Start() {
     const bool started = window->Start();
-    if (started) QTest::qWaitFor([&] { return window->Ready() || window->Ending(); }, 60000);
+    if (started) (void)QTest::qWaitFor([&] { return window->Ready() || window->Ending(); }, 60000);
     Settle();
     return started;
   }

@@ -33,7 +33,7 @@ struct About {
   void RunTo(int64_t ms) {
     clock.Set(ms);
     const int due = std::min(AboutReveal::AllowedBy(static_cast<double>(ms) / 1000.0), AboutReveal::Cells);
-    QTest::qWaitFor([&] { return screen.Reveal().Shown() >= due; }, 60000);
+    (void)QTest::qWaitFor([&] { return screen.Reveal().Shown() >= due; }, 60000);
   }
 };
 
