@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "platform/gamepad.h"
+#include "platform/input/gamepad.h"
 #include "support/virtual_controller.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
-#include "platform/gfx_image.h"
-#include "platform/window.h"
+#include "platform/gfx/gfx.h"
+#include "platform/formats/image.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/input/keyboard.h"
+#include "platform/window/window.h"
 #include "race/core/ghost.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/system/clock.h"
+#include "platform/input/keyboard.h"
 #include "race/physics/physics.h"
 #include "race/world/track.h"
 #include "race/world/world_build.h"

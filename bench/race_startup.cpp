@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/sound.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/input/keyboard.h"
+#include "platform/sound/sound.h"
+#include "platform/window/window.h"
 #include "race/core/race_main.h"
 #include "shared/launch_stamp.h"
 #include "shared/race_ini.h"

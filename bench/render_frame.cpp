@@ -16,10 +16,10 @@
 #include <string>
 
 #include "support/gl_scene.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/input/keyboard.h"
+#include "platform/window/window.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"
 #include "race/render/car.h"

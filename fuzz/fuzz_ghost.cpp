@@ -12,7 +12,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/records/ghosts.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "scratch_folder.h"
 #include "shared/ghost_lap.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "launcher/records/records.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "scratch_folder.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"

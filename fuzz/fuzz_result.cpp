@@ -21,7 +21,7 @@
 #include "launcher/records/records.h"
 #include "launcher/shell/dialogs.h"
 #include "launcher/shell/main_menu.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "scratch_folder.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"

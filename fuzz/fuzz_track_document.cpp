@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "scratch_folder.h"
 #include "shared/record_slot.h"
 #include "track_document.h"

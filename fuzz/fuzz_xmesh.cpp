@@ -5,7 +5,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "platform/gfx.h"
+#include "platform/formats/xmesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -5,6 +5,10 @@
 # by libFuzzer's merge into a fresh folder, so it keeps only inputs that add
 # coverage. Exits non-zero when any target crashes (or fails its own checks);
 # the crashing input is left in build-fuzz/artifacts/.
+# Every run of a target adds a line to fuzz/ledger.tsv (date, target,
+# seconds, executions, coverage, features, kept inputs, outcome), so the time
+# each target has been fuzzed adds up across runs and machines;
+# fuzz/ledger.sh sums it per target.
 #   fuzz/run.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +29,18 @@ max_len() {
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+ledger=fuzz/ledger.tsv
+[[ -f $ledger ]] || printf 'date\ttarget\tseconds\texecutions\tcoverage\tfeatures\tkept_inputs\toutcome\n' >"$ledger"
+# One line of the ledger from libFuzzer's last status line ("#N DONE cov: C ft: F ...").
+ledger_line() {
+  local target=$1 status=$2 outcome=$3 execs cov ft
+  execs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$status")
+  cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$status")
+  ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$status")
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$target" "$seconds" "${execs:-0}" "${cov:-0}" \
+    "${ft:-0}" "$(find "fuzz/corpus/$target" -type f | wc -l)" "$outcome" >>"$ledger"
+}
+
 artifacts=build-fuzz/artifacts
 mkdir -p "$artifacts"
 failed=()
@@ -37,11 +53,13 @@ for t in "${targets[@]}"; do
   if ! nice -n 19 "build-fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
       -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "$work/found" "$corpus" >"$work/log" 2>&1; then
     failed+=("$t")
+    ledger_line "$t" "$(grep -E '^#[0-9]+' "$work/log" | tail -1 || true)" crashed
     grep -E 'ERROR|SUMMARY|Test unit written|deadly|#0 |#1 |#2 |#3 ' "$work/log" | head -20 || true
     rm -rf "$work"
     continue
   fi
-  grep -E '^#[0-9]+[[:space:]]+DONE' "$work/log" || true
+  done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/log" | tail -1 || true)
+  echo "$done_line"
   if ! nice -n 19 "build-fuzz/fuzz_$t" -merge=1 -max_len="$(max_len "$t")" "$work/merged" "$corpus" "$work/found" \
       >"$work/merge.log" 2>&1; then
     failed+=("$t (merge)")
@@ -54,6 +72,7 @@ for t in "${targets[@]}"; do
       echo "   corpus now $(find "$corpus" -type f | wc -l) inputs"
     fi
   fi
+  ledger_line "$t" "$done_line" ok
   rm -rf "$work"
 done
 

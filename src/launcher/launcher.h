@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/folder_lock.h"
-#include "platform/process.h"
-#include "platform/sound.h"
+#include "platform/system/clock.h"
+#include "platform/system/folder_lock.h"
+#include "platform/system/process.h"
+#include "platform/sound/sound.h"
 #include "shared/race_time.h"
 
 namespace dravo::launcher {

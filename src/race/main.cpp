@@ -11,17 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "platform/app_folder.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/folder_lock.h"
-#include "platform/gamepad.h"
-#include "platform/gfx.h"
-#include "platform/keyboard_sdl.h"
-#include "platform/process.h"
-#include "platform/session_bus.h"
-#include "platform/sound.h"
-#include "platform/window.h"
+#include "platform/system/app_folder.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/system/folder_lock.h"
+#include "platform/input/gamepad.h"
+#include "platform/gfx/gfx.h"
+#include "platform/input/keyboard_sdl.h"
+#include "platform/system/process.h"
+#include "platform/system/session_bus.h"
+#include "platform/sound/sound.h"
+#include "platform/window/window.h"
 #include "race/core/race_main.h"
 #include "race/core/trace.h"
 

@@ -63,6 +63,14 @@ inline constexpr std::array<PadBinding, static_cast<int>(RaceAction::Count)> Pad
     {RaceAction::No, "no", {PadInput::B, PadInput::B}, 1},
 }};
 
+// PadBindingFor indexes the layout by the action's number: row n is action n.
+constexpr bool LayoutInActionOrder() {
+  for (size_t i = 0; i < PadLayout.size(); ++i)
+    if (static_cast<size_t>(PadLayout[i].action) != i) return false;
+  return true;
+}
+static_assert(LayoutInActionOrder(), "PadLayout must list the actions in RaceAction's order");
+
 constexpr const PadBinding& PadBindingFor(RaceAction action) { return PadLayout[static_cast<int>(action)]; }
 
 // "RT", "A", "left stick ←" ...: the input's short name on the legend.

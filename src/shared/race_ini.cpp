@@ -32,15 +32,23 @@ double SensitivityForSlider(int slider) {
   return static_cast<double>(0.0007f) * std::pow(static_cast<double>(1.3f), slider + 1);
 }
 
+std::string CarFileNameFor(std::string_view carName) { return "\\Cars\\" + std::string(carName) + ".x"; }
+
+std::string CarNameOfFile(std::string_view carFileName) {
+  std::string name(carFileName);
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
 std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
-  static constexpr const char* keyNames[9] = {"KeyAcsel",  "KeyBreak",    "KeyLeft",
-                                              "KeyRight",  "KeyHandBreak", "KeyGearUp",
-                                              "KeyGearDown", "KeyCameraPos", "KeyScreen"};
   std::vector<std::string> lines;
   lines.push_back("MapFileName, \\Maps\\" + v.trackName + ".race_map");
   lines.push_back("Record, " + std::to_string(v.record));
   lines.push_back("ControlTime, " + std::to_string(v.controlTime));
-  lines.push_back("CarFileName, \\Cars\\" + v.carName + ".x");
+  lines.push_back("CarFileName, " + CarFileNameFor(v.carName));
   lines.push_back("ScreenWidth," + PrintNumberField(v.screenWidth));
   lines.push_back("ScreenHeight," + PrintNumberField(v.screenHeight));
   lines.push_back("SetupPanel," + PrintNumberField(v.setupPanel));
@@ -48,7 +56,8 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
   lines.push_back("DetailWorld," + PrintNumberField(v.detailWorld));
   lines.push_back("DetailSky," + PrintNumberField(v.detailSky));
   lines.push_back("HardwareTL," + PrintNumberField(v.hardwareTL));
-  for (int k = 0; k < 9; ++k) lines.push_back(std::string(keyNames[k]) + "," + PrintNumberField(v.keyCodes[k]));
+  for (size_t k = 0; k < DrivingKeySettingNames.size(); ++k)
+    lines.push_back(std::string(DrivingKeySettingNames[k]) + "," + PrintNumberField(v.keyCodes[k]));
   lines.push_back("CarType," + PrintNumberField(v.carType));
   lines.push_back("AutoGear," + PrintNumberField(v.autoGear));
   lines.push_back("Sens," + PrintGeneralNumberField(v.sens));

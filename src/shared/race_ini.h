@@ -14,6 +14,20 @@
 
 namespace dravo::shared {
 
+// The car as race.ini names it: "\Cars\<name>.x" for the launcher's car
+// name, and back: the name of the mesh file a CarFileName gives ("\cars\arrow.x"
+// -> "arrow"; the race keeps the letter case race.ini has). The car part of a
+// ghost file's name is this name, on both sides.
+std::string CarFileNameFor(std::string_view carName);
+std::string CarNameOfFile(std::string_view carFileName);
+
+// The settings keys of the nine driving keys, in the order the launcher keeps
+// the key codes (accelerate, brake, left, right, hand brake, gear up, gear
+// down, camera, screenshot): the same keys in Kesh.ini and race.ini.
+inline constexpr std::array<const char*, 9> DrivingKeySettingNames = {
+    "KeyAcsel", "KeyBreak", "KeyLeft", "KeyRight", "KeyHandBreak", "KeyGearUp", "KeyGearDown", "KeyCameraPos",
+    "KeyScreen"};
+
 // The hand-off file in the application folder (file names compare without
 // regard to letter case; this is the spelling we create).
 inline constexpr std::string_view RaceIniFileName = "race.ini";

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "shared/ghost_lap.h"
+#include "shared/race_ini.h"
 #include "shared/le_bytes.h"
 #include "shared/splitmix.h"
 
@@ -164,6 +165,19 @@ TEST(GhostFile, NamesLieBesideTheTrackInMapsInLowerCase) {
     EXPECT_EQ(names->ghost, c.ghost);
     EXPECT_EQ(names->candidate, std::string(c.ghost) + ".candidate");
   }
+}
+
+// The race takes the car part of a ghost's name from the CarFileName the
+// launcher wrote for its car: both sides name the same file.
+TEST(GhostFile, TheRaceFindsTheLaunchersCarInTheCarFileName) {
+  for (const char* car : {"Arrow", "Spider", "Vulcan"}) {
+    EXPECT_EQ(CarNameOfFile(CarFileNameFor(car)), car);
+    EXPECT_EQ(GhostFileNamesFor("\\maps\\alpine.race_map", CarNameOfFile(CarFileNameFor(car)))->ghost,
+              GhostFileNamesFor("\\maps\\alpine.race_map", car)->ghost);
+  }
+  EXPECT_EQ(CarFileNameFor("Spider"), "\\Cars\\Spider.x");
+  EXPECT_EQ(CarNameOfFile("\\cars\\arrow.x"), "arrow");
+  EXPECT_EQ(CarNameOfFile("cars/My.Car.x"), "My.Car");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace fs = std::filesystem;
 

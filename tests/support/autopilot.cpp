@@ -9,9 +9,9 @@
 #include <queue>
 #include <stdexcept>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/input/keyboard.h"
 #include "race/physics/physics.h"
 #include "race/world/track.h"
 #include "race/world/world_build.h"

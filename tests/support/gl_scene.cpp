@@ -1,7 +1,7 @@
 #include "support/gl_scene.h"
 
-#include "platform/files.h"
-#include "platform/gfx.h"
+#include "platform/system/files.h"
+#include "platform/gfx/gfx.h"
 #include "race/render/frame.h"
 #include "race/world/track.h"
 #include "race/world/world_build.h"

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/input/keyboard.h"
+#include "platform/window/window.h"
 #include "race/core/race.h"
 
 namespace dravo::testing {

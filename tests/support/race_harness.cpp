@@ -8,8 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "platform/gfx.h"
-#include "platform/sound.h"
+#include "platform/gfx/gfx.h"
+#include "platform/sound/sound.h"
 #include "race/core/race_main.h"
 #include "shared/launch_stamp.h"
 #include "shared/le_bytes.h"

@@ -38,10 +38,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/input/keyboard.h"
+#include "platform/system/process.h"
+#include "platform/window/window.h"
 #include "race/core/race.h"
 #include "shared/race_ini.h"
 #include "shared/record_slot.h"

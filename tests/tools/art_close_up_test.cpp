@@ -14,7 +14,7 @@
 #include "cars.h"
 #include "datagen_support.h"
 #include "hud.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "shared/mesh_scramble.h"
 #include "textures.h"
 

@@ -8,7 +8,7 @@
 
 #include "cars.h"
 #include "datagen_support.h"
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "shared/mesh_scramble.h"
 
 namespace dravo::datagen {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/system/files.h"
+#include "platform/system/process.h"
 #include "shared/launch_stamp.h"
 #include "shared/le_bytes.h"
 #include "shared/race_ini.h"

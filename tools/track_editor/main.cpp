@@ -10,9 +10,9 @@
 #include <string>
 
 #include "editor_window.h"
-#include "platform/app_folder.h"
-#include "platform/files.h"
-#include "platform/session_bus.h"
+#include "platform/system/app_folder.h"
+#include "platform/system/files.h"
+#include "platform/system/session_bus.h"
 #include "shared/command_line.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "launcher/options/options_rules.h"
-#include "platform/keyboard_qt.h"
+#include "platform/input/keyboard_qt.h"
 
 namespace dravo::launcher {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/attempt.h"
 #include "shared/mesh_scramble.h"
 #include "shared/settings_line.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "shared/car_parts.h"
 
 namespace dravo::launcher {

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace dravo::launcher {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/le_bytes.h"
 #include "shared/race_ini.h"
 #include "shared/record_slot.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/race_time.h"
 
 namespace dravo::launcher {

@@ -16,7 +16,7 @@
 #include "launcher/widgets/button.h"
 #include "launcher/widgets/menu_art.h"
 #include "launcher/widgets/scale_form.h"
-#include "platform/keyboard_qt.h"
+#include "platform/input/keyboard_qt.h"
 
 namespace dravo::launcher {
 

@@ -16,7 +16,7 @@
 #include "launcher/shell/dialog_look.h"
 #include "launcher/shell/dialogs.h"
 #include "launcher/widgets/menu_sounds.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 class QLabel;
 class QLineEdit;

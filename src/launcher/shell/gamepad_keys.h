@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gamepad.h"
+#include "platform/input/gamepad.h"
 
 namespace dravo::launcher {
 

@@ -10,7 +10,7 @@
 #include "launcher/records/ghosts.h"
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/launch_stamp.h"
 #include "shared/race_ini.h"
 #include "shared/le_bytes.h"

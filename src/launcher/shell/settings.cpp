@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "launcher/records/records.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/race_ini.h"
 #include "shared/settings_line.h"
 
@@ -22,9 +22,7 @@ constexpr std::array<int, 6> ScreenWidths = {640, 800, 1024, 1280, 1280, 1600};
 constexpr std::array<int, 6> ScreenHeights = {480, 600, 768, 960, 1024, 1200};
 
 // Kesh.ini keys of the nine key codes, in the order of LauncherState::keyCodes.
-constexpr std::array<const char*, 9> KeshKeyNames = {"KeyAcsel",   "KeyBreak",    "KeyLeft",
-                                                     "KeyRight",   "KeyHandBreak", "KeyGearUp",
-                                                     "KeyGearDown", "KeyCameraPos", "KeyScreen"};
+constexpr const auto& KeshKeyNames = shared::DrivingKeySettingNames;
 constexpr size_t HandBrakeKey = 4;
 
 int ScreenSize(const std::array<int, 6>& sizes, int slider) {

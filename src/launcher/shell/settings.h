@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "launcher/launcher.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace dravo::launcher {
 

@@ -10,7 +10,7 @@
 
 #include "launcher/widgets/about_reveal.h"
 #include "launcher/widgets/menu_sounds.h"
-#include "platform/clock.h"
+#include "platform/system/clock.h"
 
 namespace dravo::launcher {
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QString>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace dravo::launcher {
 

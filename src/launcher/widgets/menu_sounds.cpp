@@ -5,7 +5,7 @@
 #include <exception>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace dravo::launcher {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/clock.h"
-#include "platform/sound.h"
+#include "platform/system/clock.h"
+#include "platform/sound/sound.h"
 
 namespace dravo::launcher {
 

@@ -7,7 +7,7 @@
 
 #include "launcher/widgets/control_events.h"
 #include "launcher/widgets/tile_compose.h"
-#include "platform/keyboard_qt.h"
+#include "platform/input/keyboard_qt.h"
 
 namespace dravo::launcher {
 

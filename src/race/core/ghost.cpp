@@ -3,8 +3,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "race/core/trace.h"
+#include "shared/race_ini.h"
 
 namespace dravo::race {
 
@@ -15,16 +16,6 @@ namespace {
 shared::GhostPose PoseOf(const CarState& car) {
   return {car.PosX, car.PosY, car.PosZ, car.Heading, car.Pitch, car.Roll,
           car.WheelSpinFront, car.WheelSpinRear, car.Steer};
-}
-
-// The car's name as the settings give its mesh: "\cars\arrow.x" -> "arrow".
-std::string CarNameOf(const std::string& carFileName) {
-  std::string name = carFileName;
-  const size_t slash = name.find_last_of("\\/");
-  if (slash != std::string::npos) name.erase(0, slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
 }
 
 void StartLap(Race& race) {
@@ -58,7 +49,7 @@ void FinishLap(Race& race) {
 void LoadGhost(Race& race) {
   GhostState& g = race.ghost;
   g.recordToBeat = race.settings.Record;
-  const auto names = shared::GhostFileNamesFor(race.settings.MapFileName, CarNameOf(race.settings.CarFileName));
+  const auto names = shared::GhostFileNamesFor(race.settings.MapFileName, shared::CarNameOfFile(race.settings.CarFileName));
   if (!names) return;
   const fs::path& app = race.platform.appFolder;
   if (auto p = platform::ResolveGamePath(app, names->ghost)) g.ghostFile = *p;

@@ -1,6 +1,6 @@
 #include "race/core/keys.h"
 
-#include "platform/gamepad.h"
+#include "platform/input/gamepad.h"
 
 namespace dravo::race {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/folder_lock.h"
-#include "platform/gamepad.h"
-#include "platform/gfx.h"
-#include "platform/keyboard.h"
-#include "platform/process.h"
-#include "platform/sound.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/folder_lock.h"
+#include "platform/input/gamepad.h"
+#include "platform/gfx/gfx.h"
+#include "platform/input/keyboard.h"
+#include "platform/system/process.h"
+#include "platform/sound/sound.h"
+#include "platform/window/window.h"
 #include "race/core/ghost_state.h"
 #include "race/core/race_types.h"
 #include "race/dashboard/panel_state.h"

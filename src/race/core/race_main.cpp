@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/files.h"
-#include "platform/gamepad.h"
-#include "platform/process.h"
+#include "platform/system/files.h"
+#include "platform/input/gamepad.h"
+#include "platform/system/process.h"
 #include "race/core/ghost.h"
 #include "race/core/keys.h"
 #include "race/core/settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/launch_stamp.h"
 #include "shared/le_bytes.h"
 #include "shared/race_ini.h"

@@ -1,6 +1,6 @@
 #include "race/core/trace.h"
 
-#include "platform/virtual_keys.h"
+#include "platform/input/virtual_keys.h"
 
 namespace dravo::race {
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/system/clock.h"
+#include "platform/input/keyboard.h"
 #include "race/core/race.h"
 
 namespace dravo::race {

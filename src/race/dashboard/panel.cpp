@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/virtual_keys.h"
+#include "platform/input/virtual_keys.h"
 #include "race/core/keys.h"
 #include "shared/font_sheet.h"
 #include "shared/gamepad_layout.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace dravo::race {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "race/core/settings.h"
 #include "shared/mesh_scramble.h"
 

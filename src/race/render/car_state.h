@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "shared/car_parts.h"
 
 namespace dravo::race {

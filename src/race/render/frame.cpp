@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "race/core/keys.h"
 #include "race/dashboard/panel.h"
 #include "race/render/car.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 
 namespace dravo::race {
 

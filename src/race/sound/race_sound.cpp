@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "race/dashboard/panel.h"
 
 namespace dravo::race {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace dravo::race {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "race/core/race_types.h"
 #include "shared/settings_line.h"
 #include "shared/splitmix.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "race/dashboard/panel.h"
 #include "race/render/frame.h"
 #include "race/world/world_geometry.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gfx.h"
+#include "platform/gfx/gfx.h"
 #include "race/core/race_types.h"
 
 namespace dravo::race {

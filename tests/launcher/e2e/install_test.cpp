@@ -28,7 +28,7 @@
 #include "launcher/launcher.h"
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"
 

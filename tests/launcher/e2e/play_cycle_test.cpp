@@ -29,9 +29,9 @@
 #include "launcher/launcher.h"
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
-#include "platform/app_folder.h"
-#include "platform/files.h"
-#include "platform/process.h"
+#include "platform/system/app_folder.h"
+#include "platform/system/files.h"
+#include "platform/system/process.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"
 

@@ -19,7 +19,7 @@
 #include "launcher/launcher.h"
 #include "launcher/preview/car_view.h"
 #include "shared/mesh_scramble.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 
 namespace dravo::launcher {
 namespace {

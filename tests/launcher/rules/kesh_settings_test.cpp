@@ -10,7 +10,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/shell/settings.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "support/file_size_limit.h"
 
 namespace dravo::launcher {

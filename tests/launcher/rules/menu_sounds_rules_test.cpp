@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/widgets/menu_sounds.h"
-#include "platform/sound_test_wav.h"
+#include "platform/sound/sound_test_wav.h"
 
 namespace dravo::launcher {
 namespace {

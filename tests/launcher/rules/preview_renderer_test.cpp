@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "launcher/preview/preview_renderer.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/mesh_scramble.h"
 
 namespace dravo::launcher {

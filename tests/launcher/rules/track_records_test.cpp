@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "launcher/records/records.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/record_slot.h"
 #include "support/race_harness.h"
 

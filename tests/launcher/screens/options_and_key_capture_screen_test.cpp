@@ -19,8 +19,8 @@
 #include "launcher/widgets/fader.h"
 #include "launcher/widgets/menu_art.h"
 #include "launcher/widgets/menu_sounds.h"
-#include "platform/keyboard_sdl.h"
-#include "platform/sound.h"
+#include "platform/input/keyboard_sdl.h"
+#include "platform/sound/sound.h"
 
 namespace dravo::launcher {
 namespace {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace dravo::launcher::testing {
 

@@ -7,7 +7,7 @@
 
 #include "launcher/support/counting_sound.h"
 #include "launcher/widgets/menu_sounds.h"
-#include "platform/sound_test_wav.h"
+#include "platform/sound/sound_test_wav.h"
 
 namespace dravo::launcher::testing {
 

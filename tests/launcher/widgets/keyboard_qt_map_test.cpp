@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/keyboard_sdl.h"
-#include "platform/keyboard_qt.h"
-#include "platform/virtual_keys.h"
+#include "platform/input/keyboard_sdl.h"
+#include "platform/input/keyboard_qt.h"
+#include "platform/input/virtual_keys.h"
 
 namespace dravo::platform {
 namespace {

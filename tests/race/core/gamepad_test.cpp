@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/gamepad.h"
+#include "platform/input/gamepad.h"
 #include "race/core/keys.h"
 #include "support/race_harness.h"
 #include "support/virtual_controller.h"

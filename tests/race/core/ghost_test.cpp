@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "race/core/ghost.h"
 #include "race/render/ghost_car.h"
 #include "shared/ghost_lap.h"

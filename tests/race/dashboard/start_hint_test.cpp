@@ -4,7 +4,7 @@
 // from what the last frame drew, cell by cell, as the player reads it.
 #include <gtest/gtest.h>
 
-#include "platform/gamepad.h"
+#include "platform/input/gamepad.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,7 @@
 
 #include "../../support/race_harness.h"
 #include "../render/frame_recording_device.h"
-#include "platform/virtual_keys.h"
+#include "platform/input/virtual_keys.h"
 #include "race/dashboard/panel.h"
 #include "shared/font_sheet.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/keyboard.h"
+#include "platform/system/clock.h"
+#include "platform/input/keyboard.h"
 #include "race/core/race.h"
 #include "race/physics/physics.h"
 #include "../../support/autopilot.h"

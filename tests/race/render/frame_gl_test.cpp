@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/files.h"
+#include "platform/input/keyboard.h"
+#include "platform/window/window.h"
 #include "race/physics/physics.h"
 #include "race/render/frame.h"
 #include "race/world/track.h"

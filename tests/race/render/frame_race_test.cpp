@@ -5,7 +5,7 @@
 
 #include "../../support/race_harness.h"
 #include "frame_recording_device.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "race/core/race_main.h"
 #include "race/render/frame.h"
 #include "race/world/track.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frame_recording_device.h"
-#include "platform/keyboard.h"
+#include "platform/input/keyboard.h"
 #include "race/render/frame.h"
 
 namespace dravo::race {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/gfx_image.h"
-#include "platform/keyboard.h"
-#include "platform/window.h"
+#include "platform/system/clock.h"
+#include "platform/formats/image.h"
+#include "platform/input/keyboard.h"
+#include "platform/window/window.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"
 #include "race/render/car.h"

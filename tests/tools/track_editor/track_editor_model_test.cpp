@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "race/core/race_types.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"

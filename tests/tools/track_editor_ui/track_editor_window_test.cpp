@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "editor_window.h"
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "track_view.h"
 
 namespace dravo::editor {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "platform/files.h"
+#include "platform/system/files.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"
 #include "shared/settings_line.h"
