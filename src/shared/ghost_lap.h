@@ -84,7 +84,9 @@ GhostPose GhostPoseAt(const GhostLap& lap, uint32_t step);
 // folder: "Maps/<track>.<car>.ghost" and its candidate, both names in lower
 // case. `trackPath` is the track as race.ini and the race result name it
 // ("\Maps\<track>.race_map", any letter case, '\' or '/'); nullopt for a
-// track that is not directly in Maps or a car name that is no plain name.
+// track that is not directly in Maps or a car name that is no plain name. A
+// track name too long for the candidate's file name is cut and ends in
+// "~" and the CRC-32 of the whole name (8 hex digits).
 struct GhostFileNames {
   std::string ghost;
   std::string candidate;

@@ -180,5 +180,23 @@ TEST(GhostFile, TheRaceFindsTheLaunchersCarInTheCarFileName) {
   EXPECT_EQ(CarNameOfFile("cars/My.Car.x"), "My.Car");
 }
 
+// The longest name the track editor allows still gets a ghost, whose file
+// names fit the file system (255 bytes), and two such tracks two ghosts.
+TEST(GhostFile, TheLongestTrackNamesGetGhostsOfTheirOwn) {
+  const std::string longest(246, 'a');
+  std::string other = longest;
+  other.back() = 'b';
+  const auto a = GhostFileNamesFor("\\maps\\" + longest + ".race_map", "Spider");
+  const auto b = GhostFileNamesFor("\\maps\\" + other + ".race_map", "Spider");
+  ASSERT_TRUE(a && b);
+  EXPECT_LE(a->candidate.size() - 5, 255u) << "the candidate's file name, without Maps/";
+  EXPECT_NE(a->ghost, b->ghost);
+  EXPECT_EQ(a->ghost, GhostFileNamesFor("\\Maps\\" + longest + ".RACE_MAP", "spider")->ghost);
+  EXPECT_EQ(a->ghost.substr(a->ghost.size() - 13), ".spider.ghost");
+  // A name that fits is kept whole.
+  const std::string fits(200, 'c');
+  EXPECT_EQ(GhostFileNamesFor("\\maps\\" + fits + ".race_map", "Arrow")->ghost, "Maps/" + fits + ".arrow.ghost");
+}
+
 }  // namespace
 }  // namespace dravo::shared

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <errno.h>  // program_invocation_short_name
 #include <unistd.h>
 
 #include <filesystem>
@@ -102,7 +104,7 @@ TEST_F(GameFolder, WriteFailuresAreReported) {
 TEST(ApplicationFolderTest, IsTheFolderOfThisProgram) {
   const fs::path folder = ApplicationFolder();
   EXPECT_TRUE(fs::is_directory(folder));
-  EXPECT_TRUE(fs::exists(folder / "test_platform"));
+  EXPECT_TRUE(fs::exists(folder / program_invocation_short_name)) << "this test program lies there";
 }
 
 }  // namespace
