@@ -7,7 +7,8 @@
 //   position still counts as kept);
 // - after an edit that changes the tree count, every record name and time
 //   still reads the same (the record area is re-keyed to the new count);
-// - through SaveTrack and LoadTrack when the track passes the race's checks.
+// - through SaveTrack and LoadTrack when the track passes the race's checks
+//   (saved as a new file: over an existing one, its records are kept).
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -98,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TrackDocument editedReloaded = SavedAndReloaded(edited, editedBytes);
   if (Records(editedReloaded) != Records(doc)) __builtin_trap();
 
-  // Through the editor's own save when the checks let it.
+  // Through the editor's own save when the checks let it, as a new track
+  // (a save over an existing file keeps that file's records).
+  std::error_code ec;
+  fs::remove(Folder() / "Maps" / "out.race_map", ec);
   TrackDocument toSave = doc;
   const SaveResult result = SaveTrack(Folder(), "out", toSave);
   if (result.saved) {
