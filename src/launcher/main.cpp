@@ -6,7 +6,6 @@
 #include <QUrl>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include "launcher/launcher.h"
@@ -50,7 +49,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folders.application, made);
   platform::FolderLock folderLock;
   if (!folderLock.TryTake(folders.application, std::chrono::seconds(1))) {
-    if (std::getenv("DRAVO_TRACE")) std::fprintf(stderr, "dravo: already running\n");
+    if (!qEnvironmentVariableIsEmpty("DRAVO_TRACE")) std::fprintf(stderr, "dravo: already running\n");
     QMessageBox::information(nullptr, "Dravo", "Dravo is already running.");
     return 0;
   }

@@ -20,23 +20,22 @@ const std::vector<std::string_view> PlayerFiles = {
     "or beside the programs when it runs from a game folder.",
 };
 
-// Words wrapped to lines of at most `width` characters, each line starting
-// with `indent`.
-std::string Wrap(std::string_view text, size_t width, std::string_view indent) {
-  std::string out, line(indent);
+// Words wrapped to lines of at most `width` characters.
+std::string Wrap(std::string_view text, size_t width) {
+  std::string out, line;
   size_t at = 0;
   while (at < text.size()) {
     const size_t end = std::min(text.find(' ', at), text.size());
     const std::string_view word = text.substr(at, end - at);
-    if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
       out += line + "\n";
-      line = indent;
+      line.clear();
     }
-    if (line.size() > indent.size()) line += ' ';
+    if (!line.empty()) line += ' ';
     line += word;
     at = end + 1;
   }
-  if (line.size() > indent.size()) out += line + "\n";
+  if (!line.empty()) out += line + "\n";
   return out;
 }
 
@@ -102,8 +101,8 @@ const ProgramHelp* HelpFor(std::string_view command) {
 
 std::string HelpText(const ProgramHelp& help) {
   std::string out = "Usage: " + std::string(help.command) + " " + std::string(help.synopsis) + "\n";
-  for (std::string_view paragraph : help.description) out += "\n" + Wrap(paragraph, 72, "");
-  for (std::string_view paragraph : help.files) out += "\n" + Wrap(paragraph, 72, "");
+  for (std::string_view paragraph : help.description) out += "\n" + Wrap(paragraph, 72);
+  for (std::string_view paragraph : help.files) out += "\n" + Wrap(paragraph, 72);
   out += "\n";
   for (const ProgramHelp::Option& o : help.options) {
     std::string names = "  " + std::string(o.shortName) + ", " + std::string(o.longName);

@@ -4,7 +4,6 @@
 
 #include "launcher/launcher.h"
 #include "shared/ghost_lap.h"
-#include "shared/race_ini.h"
 
 namespace dravo::launcher {
 
@@ -13,9 +12,9 @@ namespace fs = std::filesystem;
 GhostCandidateFate SettleGhostCandidate(const fs::path& appFolder, std::string_view trackPath, int car,
                                         int16_t trackKey, std::optional<int32_t> newRecord) {
   if (car < 1 || car > static_cast<int>(CarNames.size())) return GhostCandidateFate::None;
-  // The car part as the race finds it in the CarFileName the launcher wrote.
-  const auto names = shared::GhostFileNamesFor(
-      trackPath, shared::CarNameOfFile(shared::CarFileNameFor(CarNames[static_cast<size_t>(car - 1)])));
+  // The car's name, as the race reads it back from the CarFileName the
+  // launcher writes (shared::CarNameOfFile).
+  const auto names = shared::GhostFileNamesFor(trackPath, CarNames[static_cast<size_t>(car - 1)]);
   if (!names) return GhostCandidateFate::None;
   const auto candidate = platform::ResolveGamePath(appFolder, names->candidate);
   std::error_code ec;

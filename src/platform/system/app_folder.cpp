@@ -168,7 +168,6 @@ AppFolders FindApplicationFolder(const fs::path& programs, const EnvironmentRead
 
 AppFolders UseApplicationFolder(const fs::path& programs, const EnvironmentReader& env) {
   AppFolders folders = LocateApplicationFolder(programs, env);
-  std::error_code ec;
   if (folders.error.empty() && !folders.shipped.empty() && !HasFolder(folders.application, "Maps")) {
     folders.error = "The game's folder " + folders.application.string() +
                     " is not made yet: start the game with its menu (dravo) first.";

@@ -11,7 +11,6 @@ namespace dravo::platform {
 
 bool FolderLock::TryTake(const std::filesystem::path& folder, std::chrono::milliseconds patience) {
   if (Held()) return true;
-  folder_ = folder;
   const std::filesystem::path file = folder / FolderLockFileName;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;

@@ -29,15 +29,12 @@ class FolderLock {
   // file cannot be made. Taking a lock already held by this object is true.
   bool TryTake(const std::filesystem::path& folder,
                std::chrono::milliseconds patience = std::chrono::milliseconds(0));
-  // Takes the lock of the folder last given to TryTake again.
-  bool TakeAgain() { return !folder_.empty() && TryTake(folder_); }
   // Lets go (nothing when not held).
   void Release();
   bool Held() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
-  std::filesystem::path folder_;
 };
 
 }  // namespace dravo::platform

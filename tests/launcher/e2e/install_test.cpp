@@ -323,16 +323,7 @@ TEST_F(InstalledPackage, APlayerRacesFromTheReadOnlyTreeAndOnlyTheirOwnFolderCha
   const fs::path home = Home("ann"), ann = home / ".local/share/dravo";
   const fs::path programs = fs::canonical(usr / "lib/dravo");
   auto hold = [&](const std::string& key, std::chrono::milliseconds how) {
-    EXPECT_TRUE(display_.Xdo("keydown " + key));
-    std::this_thread::sleep_for(how);
-    EXPECT_TRUE(display_.Xdo("keyup " + key));
-  };
-  auto raceRunning = [&] {
-    for (pid_t pid : ProgramsIn(programs)) {
-      std::error_code ec;
-      if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() == "race") return true;
-    }
-    return false;
+    EXPECT_TRUE(display_.Hold(key, how)) << key;
   };
 
   // The menu, with the Arrow in the preview.
@@ -373,12 +364,7 @@ TEST_F(InstalledPackage, APlayerRacesFromTheReadOnlyTreeAndOnlyTheirOwnFolderCha
   EXPECT_GT(PixelsThatDiffer(atRest, driven), atRest.width() * atRest.height() / 10) << "the car moved";
 
   // Escape, then Y, until the race has gone; the menu comes back.
-  for (int attempt = 0; attempt < 20 && raceRunning(); ++attempt) {
-    hold("Escape", 400ms);
-    std::this_thread::sleep_for(500ms);
-    hold("y", 400ms);
-    WaitFor([&] { return !raceRunning(); }, 3s);
-  }
+  testing::QuitTheRace(display_, programs);
   ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: ready") >= 2; }, 90s)) << "no menu after the race";
   EXPECT_EQ(Count(ReadText(log_), "failed"), 0) << ReadText(log_);
   EXPECT_TRUE(fs::exists(ann / "Kesh.ini")) << "the settings are the player's";
@@ -400,17 +386,11 @@ TEST_F(InstalledPackage, APlayerRacesFromTheReadOnlyTreeAndOnlyTheirOwnFolderCha
   const std::string path = "\\maps\\alpine.race_map";
   result.insert(result.end(), path.begin(), path.end());
   ASSERT_TRUE(platform::WriteFileBytes(ann / "race.ini", result));
-  const int ready = Count(ReadText(log_), "dravo: ready");
   ASSERT_GT(StartDravo(usr, home), 0);
   ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: dialog name") >= 1; }, 90s));
-  // The name box may not have the keyboard yet (no window manager gives it
-  // the focus): typed again until the menu is back.
-  bool named = false;
-  for (int attempt = 0; attempt < 8 && !named; ++attempt) {
-    for (const char* keys : {"key ctrl+a", "type --delay 30 Ann", "key Return"}) display_.Xdo(keys);
-    named = WaitFor([&] { return Count(ReadText(log_), "dravo: ready") > ready; }, 20s);
-  }
-  ASSERT_TRUE(named) << "the name was not taken";
+  ASSERT_TRUE(testing::AnswerDialog(display_, log_, {"key ctrl+a", "type --delay 30 Ann", "key Return"},
+                                    "dravo: ready"))
+      << "the name was not taken";
   for (pid_t pid : ProgramsIn(programs)) kill(pid, SIGTERM);
   ASSERT_TRUE(WaitFor([&] { return ProgramsIn(programs).empty(); }, 30s));
   const auto kept = ReadRecord(ann, "\\Maps\\alpine.race_map", 1);

@@ -117,32 +117,10 @@ class PlayCycle : public ::testing::Test {
   }
   // xdotool on our display: keys go to the window that has the focus.
   void Xdo(const std::string& args) { EXPECT_TRUE(display_.Xdo(args)) << "xdotool " << args; }
-  // Answers the dialog that is up with `keys` (xdotool commands) until `next`
-  // shows in the log: a dialog that has just opened may not have the X
-  // server's keyboard focus yet (there is no window manager to give it), and
-  // keys sent before are lost. The keys must be harmless to send again.
   bool Answer(const std::vector<std::string>& keys, const std::string& next) {
-    const int before = Count(ReadText(log_), next);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-      for (const std::string& k : keys) Xdo(k);
-      if (WaitForLog(next, before + 1, 20s)) return true;
-    }
-    return false;
+    return testing::AnswerDialog(display_, log_, keys, next);
   }
-  // A key held long enough for the race's polling to see it.
-  void Hold(const std::string& key) {
-    Xdo("keydown " + key);
-    std::this_thread::sleep_for(400ms);
-    Xdo("keyup " + key);
-  }
-  bool RaceRunning() const {
-    for (pid_t pid : ProgramsIn(programs_)) {
-      std::error_code ec;
-      const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
-      if (!ec && exe.filename() == platform::ProgramFileName("race")) return true;
-    }
-    return false;
-  }
+  bool RaceRunning() const { return testing::ProgramRunning(programs_, platform::ProgramFileName("race")); }
   std::string LastView() const {
     const std::string text = ReadText(log_);
     const size_t at = text.rfind("dravo: view ");
@@ -169,15 +147,7 @@ TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) 
   ASSERT_TRUE(WaitFor([&] { return RaceRunning(); }, 30s));
   // Escape, then Y, until the race has gone: a race still loading its track
   // (slow under the sanitizers on a busy machine) does not see the keys yet.
-  bool raceEnded = false;
-  for (int attempt = 0; attempt < 20 && !raceEnded; ++attempt) {
-    std::this_thread::sleep_for(attempt == 0 ? 3s : 1s);
-    if (!RaceRunning()) break;
-    Hold("Escape");
-    std::this_thread::sleep_for(500ms);
-    Hold("y");
-    raceEnded = WaitFor([&] { return !RaceRunning(); }, 3s);
-  }
+  testing::QuitTheRace(display_, programs_);
 
   // The race ends, writes its result and starts the launcher again, which
   // takes the result and saves its settings.

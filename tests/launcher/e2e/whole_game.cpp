@@ -1,5 +1,7 @@
 #include "launcher/e2e/whole_game.h"
 
+#include "platform/system/process.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -83,24 +85,15 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   for (auto& s : env) envp.push_back(s.data());
   envp.push_back(nullptr);
   if (as && as->dropsRoot) {
-    // fork and exec by hand: posix_spawn cannot change the user. Between the
-    // two only async-signal-safe calls; the program is looked up on PATH
-    // before the fork.
-    std::string program = args[0];
-    if (program.find('/') == std::string::npos) {
-      for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin"})
-        if (access((std::string(dir) + "/" + program).c_str(), X_OK) == 0) {
-          program = std::string(dir) + "/" + program;
-          break;
-        }
-    }
+    // fork and exec by hand: posix_spawn cannot change the user. The
+    // program is looked up on the test's PATH, as posix_spawnp does.
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (out < 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
       if (dup2(out, 1) < 0 || dup2(out, 2) < 0) _exit(126);
       if (setgroups(0, nullptr) != 0 || setgid(as->gid) != 0 || setuid(as->uid) != 0) _exit(126);
-      execve(program.c_str(), argv.data(), envp.data());
+      execvpe(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     close(out);
@@ -231,6 +224,42 @@ ScratchDisplay::~ScratchDisplay() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+bool ProgramRunning(const fs::path& programs, const std::string& name) {
+  for (pid_t pid : ProgramsIn(programs)) {
+    std::error_code ec;
+    if (fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename() == name && !ec) return true;
+  }
+  return false;
+}
+
+bool QuitTheRace(const ScratchDisplay& display, const fs::path& programs) {
+  const std::string race = platform::ProgramFileName("race");
+  for (int attempt = 0; attempt < 20 && ProgramRunning(programs, race); ++attempt) {
+    display.Hold("Escape", std::chrono::milliseconds(400));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    display.Hold("y", std::chrono::milliseconds(400));
+    if (!WaitFor([&] { return !ProgramRunning(programs, race); }, std::chrono::seconds(3)))
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  return !ProgramRunning(programs, race);
+}
+
+bool AnswerDialog(const ScratchDisplay& display, const fs::path& log, const std::vector<std::string>& keys,
+                  const std::string& next) {
+  const int before = Count(ReadText(log), next);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    for (const std::string& k : keys) display.Xdo(k);
+    if (WaitFor([&] { return Count(ReadText(log), next) > before; }, std::chrono::seconds(20))) return true;
+  }
+  return false;
+}
+
+bool ScratchDisplay::Hold(const std::string& key, std::chrono::milliseconds how) const {
+  const bool down = Xdo("keydown " + key);
+  std::this_thread::sleep_for(how);
+  return Xdo("keyup " + key) && down;
 }
 
 bool ScratchDisplay::Xdo(const std::string& args) const {

@@ -62,6 +62,9 @@ std::filesystem::path InstallGameFolder(const std::filesystem::path& root);
 // Every process whose program lies in `folder`.
 std::vector<pid_t> ProgramsIn(const std::filesystem::path& folder);
 
+// Whether a program named `name` from the folder `programs` runs.
+bool ProgramRunning(const std::filesystem::path& programs, const std::string& name);
+
 // Polls `done` every 50 ms until it is true or `timeout` has passed.
 template <class F>
 bool WaitFor(F done, std::chrono::milliseconds timeout) {
@@ -85,10 +88,24 @@ class ScratchDisplay {
   std::string Variable() const { return "DISPLAY=:" + std::to_string(number_); }
   // Runs xdotool with `args` on this display; true when it succeeded.
   bool Xdo(const std::string& args) const;
+  // Holds `key` down for `how`: the race reads the keyboard's state once a
+  // loop turn, so a tap between two turns is never seen.
+  bool Hold(const std::string& key, std::chrono::milliseconds how) const;
 
  private:
   int number_ = 0;
   pid_t pid_ = -1;
 };
+
+// Escape, then Y, until the race from `programs` has gone (a race still
+// loading its track does not see the keys yet); true when it went.
+bool QuitTheRace(const ScratchDisplay& display, const std::filesystem::path& programs);
+
+// Answers the dialog that is up with `keys` (xdotool commands) until another
+// `next` shows in `log`: a dialog that has just opened may not have the X
+// server's keyboard focus yet (there is no window manager to give it), and
+// keys sent before are lost. The keys must be harmless to send again.
+bool AnswerDialog(const ScratchDisplay& display, const std::filesystem::path& log,
+                  const std::vector<std::string>& keys, const std::string& next);
 
 }  // namespace dravo::launcher::testing
