@@ -6,18 +6,30 @@
 # coverage. Exits non-zero when any target crashes (or fails its own checks);
 # the crashing input is left in build-fuzz/artifacts/.
 # Every run of a target adds a line to fuzz/ledger.tsv (date, target,
-# seconds, executions, coverage, features, kept inputs, outcome), so the time
-# each target has been fuzzed adds up across runs and machines;
-# fuzz/ledger.sh sums it per target.
-#   fuzz/run.sh [seconds]
+# seconds, CPU seconds, executions, coverage, features, kept inputs, outcome),
+# so the time each target has been fuzzed adds up across runs and machines;
+# fuzz/ledger.sh sums it per target. The CPU seconds are what the fuzzer
+# really got: at the lowest priority on a busy machine they fall well short
+# of the seconds it ran.
+# Several runs may go at once (different targets): the build is serialised.
+#   fuzz/run.sh [seconds [target...]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
-[[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: fuzz/run.sh [seconds]" >&2; exit 2; }
+[[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: fuzz/run.sh [seconds [target...]]" >&2; exit 2; }
+all_targets=(settings track xmesh kesh result record track_document ghost)
+targets=("${@:2}")
+((${#targets[@]})) || targets=("${all_targets[@]}")
+for t in "${targets[@]}"; do
+  [[ " ${all_targets[*]} " == *" $t "* ]] || { echo "fuzz: no target '$t' (${all_targets[*]})" >&2; exit 2; }
+done
 
-CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
-ninja -C build-fuzz
-targets=(settings track xmesh kesh result record track_document ghost)
+mkdir -p build-fuzz
+(
+  flock 9
+  CXX=clang++ cmake -S fuzz -B build-fuzz -G Ninja >/dev/null
+  ninja -C build-fuzz
+) 9>build-fuzz/.build.lock
 
 # Track files hold a 4164-byte grid before their trees: room for trees.
 max_len() {
@@ -30,14 +42,27 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 ledger=fuzz/ledger.tsv
-[[ -f $ledger ]] || printf 'date\ttarget\tseconds\texecutions\tcoverage\tfeatures\tkept_inputs\toutcome\n' >"$ledger"
+[[ -f $ledger ]] ||
+  printf 'date\ttarget\tseconds\tcpu_seconds\texecutions\tcoverage\tfeatures\tkept_inputs\toutcome\n' >"$ledger"
+
+# CPU seconds (user + system) of this shell's finished children so far, from
+# the second line of the builtin `times` written to a file. `times` must run in
+# this shell, not in a command substitution: a subshell has children of its own.
+children_cpu() {
+  awk 'NR == 2 {
+    n = split($0, t, " "); s = 0
+    for (i = 1; i <= n; i++) { split(t[i], ms, /[ms]/); s += ms[1] * 60 + ms[2] }
+    printf "%.0f\n", s
+  }' "$1"
+}
+
 # One line of the ledger from libFuzzer's last status line ("#N DONE cov: C ft: F ...").
 ledger_line() {
-  local target=$1 status=$2 outcome=$3 execs cov ft
+  local target=$1 status=$2 outcome=$3 cpu=$4 execs cov ft
   execs=$(sed -nE 's/^#([0-9]+).*/\1/p' <<<"$status")
   cov=$(sed -nE 's/.* cov: ([0-9]+).*/\1/p' <<<"$status")
   ft=$(sed -nE 's/.* ft: ([0-9]+).*/\1/p' <<<"$status")
-  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$target" "$seconds" "${execs:-0}" "${cov:-0}" \
+  printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$(date -u +%FT%TZ)" "$target" "$seconds" "$cpu" "${execs:-0}" "${cov:-0}" \
     "${ft:-0}" "$(find "fuzz/corpus/$target" -type f | wc -l)" "$outcome" >>"$ledger"
 }
 
@@ -50,16 +75,22 @@ for t in "${targets[@]}"; do
   work=$(mktemp -d)
   mkdir "$work/found" "$work/merged"
   echo "== fuzz_$t: ${seconds}s over $(find "$corpus" -type f | wc -l) kept inputs"
-  if ! nice -n 19 "build-fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
-      -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "$work/found" "$corpus" >"$work/log" 2>&1; then
+  times >"$work/times"
+  cpu_before=$(children_cpu "$work/times")
+  status=0
+  nice -n 19 "build-fuzz/fuzz_$t" -max_total_time="$seconds" -max_len="$(max_len "$t")" \
+    -print_final_stats=1 -artifact_prefix="$artifacts/$t-" "$work/found" "$corpus" >"$work/log" 2>&1 || status=$?
+  times >"$work/times"
+  cpu=$(($(children_cpu "$work/times") - cpu_before))
+  if ((status != 0)); then
     failed+=("$t")
-    ledger_line "$t" "$(grep -E '^#[0-9]+' "$work/log" | tail -1 || true)" crashed
+    ledger_line "$t" "$(grep -E '^#[0-9]+' "$work/log" | tail -1 || true)" crashed "$cpu"
     grep -E 'ERROR|SUMMARY|Test unit written|deadly|#0 |#1 |#2 |#3 ' "$work/log" | head -20 || true
     rm -rf "$work"
     continue
   fi
   done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$work/log" | tail -1 || true)
-  echo "$done_line"
+  echo "$done_line (${cpu} CPU seconds)"
   if ! nice -n 19 "build-fuzz/fuzz_$t" -merge=1 -max_len="$(max_len "$t")" "$work/merged" "$corpus" "$work/found" \
       >"$work/merge.log" 2>&1; then
     failed+=("$t (merge)")
@@ -72,7 +103,7 @@ for t in "${targets[@]}"; do
       echo "   corpus now $(find "$corpus" -type f | wc -l) inputs"
     fi
   fi
-  ledger_line "$t" "$done_line" ok
+  ledger_line "$t" "$done_line" ok "$cpu"
   rm -rf "$work"
 done
 
@@ -80,4 +111,4 @@ if ((${#failed[@]})); then
   echo "fuzz: crashed: ${failed[*]} (inputs in $artifacts/)"
   exit 1
 fi
-echo "fuzz: all ${#targets[@]} targets ran ${seconds}s each without a crash"
+echo "fuzz: ${#targets[@]} targets ran ${seconds}s each without a crash"
