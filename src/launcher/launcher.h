@@ -14,6 +14,7 @@
 #include "platform/system/folder_lock.h"
 #include "platform/system/process.h"
 #include "platform/sound/sound.h"
+#include "shared/race_ini.h"
 #include "shared/race_time.h"
 
 namespace dravo::launcher {
@@ -57,8 +58,9 @@ struct OptionSliders {
 };
 
 // Keys of a first start (no Kesh.ini yet): arrows drive and steer, Space is
-// the hand brake, A / Z shift, C switches the camera, F12 takes a screenshot.
-inline constexpr std::array<uint8_t, 9> DefaultKeyCodes = {38, 40, 37, 39, 32, 65, 90, 67, 123};
+// the hand brake, A / Z shift, C switches the camera, F12 takes a screenshot,
+// Backspace restarts.
+inline constexpr std::array<uint8_t, shared::DrivingKeyCount> DefaultKeyCodes = shared::DefaultDrivingKeys;
 
 inline constexpr std::array<const char*, 3> CarNames = {"Arrow", "Spider", "Vulcan"};
 
@@ -71,7 +73,7 @@ struct LauncherState {
   std::string recordHolder;
   // accelerate, brake, steer left, steer right, hand brake, gear up, gear down,
   // camera, screenshot: Windows virtual-key codes.
-  std::array<uint8_t, 9> keyCodes = DefaultKeyCodes;
+  std::array<uint8_t, shared::DrivingKeyCount> keyCodes = DefaultKeyCodes;
   // Task times by progress level 0..3.
   std::array<int32_t, 4> controlTimes = {30720, 42240, 58880, 57600};
   OptionSliders options;

@@ -34,6 +34,7 @@ std::string PadLegendText() {
   std::string text;
   for (const PadBinding& b : PadLayout) {
     if (b.action == RaceAction::Yes || b.action == RaceAction::No) continue;  // told with the quit question
+    if (b.holdMs > 0) text += "hold ";
     for (int i = 0; i < b.count; ++i) {
       if (i) text += " / ";
       text += PadInputName(b.inputs[i]);
@@ -66,7 +67,7 @@ std::string PadLegendCompact() {
   std::vector<std::pair<std::string, std::string>> entries;
   for (const PadBinding& b : PadLayout) {
     if (b.action == RaceAction::Yes || b.action == RaceAction::No) continue;
-    std::string inputs;
+    std::string inputs = b.holdMs > 0 ? "hold " : "";
     for (int i = 0; i < b.count; ++i) {
       if (i) inputs += "/";
       inputs += ShortName(b.inputs[i]);

@@ -35,10 +35,10 @@ inline constexpr bool PadAxisHeld(int amount, bool wasHeld) {
   return amount > (wasHeld ? PadReleaseZone : PadDeadZone);
 }
 
-// What the race does with a controller. The nine driving actions are the ones
-// the keyboard drives; Quit, Yes and No are the quit question.
+// What the race does with a controller. The ten driving actions are the ones
+// the keyboard drives (bindable keys); Quit, Yes and No are the quit question.
 enum class RaceAction : uint8_t {
-  Accelerate, Brake, Left, Right, HandBrake, GearUp, GearDown, Camera, Screenshot, Quit, Yes, No, Count
+  Accelerate, Brake, Left, Right, HandBrake, GearUp, GearDown, Camera, Screenshot, Restart, Quit, Yes, No, Count
 };
 
 struct PadBinding {
@@ -46,7 +46,16 @@ struct PadBinding {
   std::string_view label;                 // the legend's words for the action
   std::array<PadInput, 2> inputs;         // either one does it
   int count;                              // how many of `inputs` are used
+  // 0: the action is on while an input is held. Otherwise the action happens
+  // once when an input has been held this long (milliseconds): a press that
+  // cannot happen by accident. An input whose hold has done its action does
+  // nothing else until it is released (Back's tap stays the screenshot; a
+  // hold of Back restarts and takes no screenshot).
+  int holdMs = 0;
 };
+
+// How long the controller's restart button must be held.
+inline constexpr int PadRestartHoldMs = 500;
 
 inline constexpr std::array<PadBinding, static_cast<int>(RaceAction::Count)> PadLayout{{
     {RaceAction::Accelerate, "accelerate", {PadInput::RightTrigger, PadInput::A}, 2},
@@ -58,6 +67,7 @@ inline constexpr std::array<PadBinding, static_cast<int>(RaceAction::Count)> Pad
     {RaceAction::GearDown, "gear down", {PadInput::LeftShoulder, PadInput::LeftShoulder}, 1},
     {RaceAction::Camera, "camera", {PadInput::Y, PadInput::Y}, 1},
     {RaceAction::Screenshot, "screenshot", {PadInput::Back, PadInput::Back}, 1},
+    {RaceAction::Restart, "restart", {PadInput::Back, PadInput::Back}, 1, PadRestartHoldMs},
     {RaceAction::Quit, "quit question", {PadInput::Start, PadInput::Start}, 1},
     {RaceAction::Yes, "yes", {PadInput::A, PadInput::A}, 1},
     {RaceAction::No, "no", {PadInput::B, PadInput::B}, 1},
@@ -76,7 +86,7 @@ constexpr const PadBinding& PadBindingFor(RaceAction action) { return PadLayout[
 // "RT", "A", "left stick ←" ...: the input's short name on the legend.
 std::string_view PadInputName(PadInput input);
 
-// The legend, one line an action: "RT / A: accelerate".
+// The legend, one line an action: "RT / A: accelerate", "hold Back: restart".
 std::string PadLegendText();
 
 // The same legend in two short lines for a small space: sticks and D-pad

@@ -92,6 +92,12 @@ std::vector<uint8_t> EncodeGhostLap(const GhostLap& lap) {
   PutLe32(out, static_cast<uint32_t>(lap.poses.size()));
   for (const GhostPose& p : lap.poses)
     for (float f : Fields(p)) PutFloat32(out, f);
+  const size_t checkpoints = std::min(lap.checkpoints.size(), MaxGhostCheckpoints);
+  PutLe16(out, static_cast<uint16_t>(checkpoints));
+  for (size_t i = 0; i < checkpoints; ++i) {
+    PutLe16(out, lap.checkpoints[i].checkpoint);
+    PutLe32(out, lap.checkpoints[i].step);
+  }
   PutLe32(out, Crc32(out));
   return out;
 }
@@ -99,8 +105,9 @@ std::vector<uint8_t> EncodeGhostLap(const GhostLap& lap) {
 std::optional<GhostLap> DecodeGhostLap(std::span<const uint8_t> b) {
   if (b.size() < GhostHeaderSize + 4) return std::nullopt;
   if (!std::equal(std::begin(Magic), std::end(Magic), b.begin())) return std::nullopt;
-  if (U16(b, 8) != GhostFileVersion) return std::nullopt;
   GhostLap lap;
+  lap.version = U16(b, 8);
+  if (lap.version != 1 && lap.version != 2) return std::nullopt;
   lap.trackKey = static_cast<int16_t>(U16(b, 10));
   lap.carType = static_cast<int16_t>(U16(b, 12));
   lap.ticksPerPose = U16(b, 14);
@@ -112,8 +119,16 @@ std::optional<GhostLap> DecodeGhostLap(std::span<const uint8_t> b) {
   // The steps of a lap and its clock time differ by less than a frame.
   if (lap.lapSteps < 1 || lap.lapSteps > static_cast<uint32_t>(kTimeCap)) return std::nullopt;
   if (count != GhostPoseCount(lap.lapSteps, lap.ticksPerPose)) return std::nullopt;
-  // count is at most kTimeCap + 2 here: the size cannot overflow.
-  if (b.size() != GhostHeaderSize + size_t{count} * GhostPoseSize + 4) return std::nullopt;
+  // count is at most kTimeCap + 2 here: the sizes cannot overflow.
+  const size_t posesEnd = GhostHeaderSize + size_t{count} * GhostPoseSize;
+  size_t checkpoints = 0;
+  if (lap.version >= 2) {
+    if (b.size() < posesEnd + 2 + 4) return std::nullopt;
+    checkpoints = U16(b, posesEnd);
+    if (checkpoints > MaxGhostCheckpoints) return std::nullopt;
+  }
+  const size_t checkpointsEnd = lap.version >= 2 ? posesEnd + 2 + checkpoints * GhostCheckpointSize : posesEnd;
+  if (b.size() != checkpointsEnd + 4) return std::nullopt;
   const size_t body = b.size() - 4;
   if (U32(b, body) != Crc32(b.first(body))) return std::nullopt;
   lap.poses.reserve(count);
@@ -122,6 +137,15 @@ std::optional<GhostLap> DecodeGhostLap(std::span<const uint8_t> b) {
     for (size_t k = 0; k < FloatsPerPose; ++k) f[k] = F32(b, GhostHeaderSize + i * GhostPoseSize + 4 * k);
     if (!Usable(f)) return std::nullopt;
     lap.poses.push_back(PoseOf(f));
+  }
+  lap.checkpoints.reserve(checkpoints);
+  uint32_t lastStep = 0;
+  for (size_t i = 0; i < checkpoints; ++i) {
+    const size_t at = posesEnd + 2 + i * GhostCheckpointSize;
+    const GhostCheckpoint c{U16(b, at), U32(b, at + 2)};
+    if (c.checkpoint >= MaxGhostCheckpoints || c.step < lastStep || c.step > lap.lapSteps) return std::nullopt;
+    lastStep = c.step;
+    lap.checkpoints.push_back(c);
   }
   return lap;
 }

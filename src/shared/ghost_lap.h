@@ -9,7 +9,7 @@
 //
 // File (little-endian, no padding), written whole:
 //   0  8  magic "DRVGHOST"
-//   8  2  version (1)
+//   8  2  version (2; version 1 files are read too)
 //  10  2  track key (int16, the track file's record key)
 //  12  2  car type (int16, 1..3)
 //  14  2  ticks per pose K (1..256)
@@ -19,6 +19,11 @@
 //         last step when it falls between (GhostPoseCount)
 //  28  36 per pose: x, y, z, heading, pitch, roll, front wheel turn, rear
 //         wheel turn, steering, float32 each
+//  version 2 only, after the poses:
+//      2  checkpoint count C (0..MaxGhostCheckpoints)
+//      6  per checkpoint, in the order the lap passed them: the checkpoint's
+//         number in the track's list (uint16), the lap step it was passed at
+//         (uint32, never less than the one before, at most the lap steps)
 //  end 4  CRC-32 (IEEE) of every byte before it
 #pragma once
 #include <cstddef>
@@ -43,15 +48,28 @@ struct GhostPose {
   float steer = 0;              // -1..1, also the front wheels' angle in radians
 };
 
-inline constexpr uint16_t GhostFileVersion = 1;
+inline constexpr uint16_t GhostFileVersion = 2;
 // A pose every 8 ticks (32 a second) is smooth enough once interpolated and
 // keeps a two-minute lap near 140 KB.
 inline constexpr uint16_t GhostTicksPerPose = 8;
 inline constexpr size_t GhostHeaderSize = 28;
 inline constexpr size_t GhostPoseSize = 36;
+// A track has at most one checkpoint per cell of its 64 x 64 grid.
+inline constexpr size_t MaxGhostCheckpoints = 64 * 64;
+inline constexpr size_t GhostCheckpointSize = 6;
 // The largest ghost file a reader accepts: a pose at every step of the
-// longest lap the clock counts. A larger file is refused before it is read.
-inline constexpr size_t MaxGhostFileSize = GhostHeaderSize + (size_t{kTimeCap} + 1) * GhostPoseSize + 4;
+// longest lap the clock counts, and every checkpoint a track can have. A
+// larger file is refused before it is read.
+inline constexpr size_t MaxGhostFileSize = GhostHeaderSize + (size_t{kTimeCap} + 1) * GhostPoseSize + 2 +
+                                           MaxGhostCheckpoints * GhostCheckpointSize + 4;
+
+// A checkpoint of the lap: which one (its number in the track's list) and
+// when (the lap's physics step, counted as GhostLap::lapSteps is).
+struct GhostCheckpoint {
+  uint16_t checkpoint = 0;
+  uint32_t step = 0;
+  bool operator==(const GhostCheckpoint&) const = default;
+};
 
 struct GhostLap {
   int16_t trackKey = 0;
@@ -60,6 +78,10 @@ struct GhostLap {
   int32_t lapTime = 0;     // ticks of the race clock, the time the record holds
   uint32_t lapSteps = 0;   // physics steps of the lap
   std::vector<GhostPose> poses;  // at steps 0, K, 2K, ... and lapSteps
+  // The checkpoints in the order the lap passed them; a version 1 file has
+  // none (`version` tells a lap without checkpoints from a file without them).
+  std::vector<GhostCheckpoint> checkpoints;
+  uint16_t version = GhostFileVersion;  // of the file it was read from
 };
 
 // Poses a lap of `lapSteps` steps has at one every `ticksPerPose` (> 0).
@@ -67,11 +89,13 @@ size_t GhostPoseCount(uint32_t lapSteps, uint16_t ticksPerPose);
 // The step the pose `index` stands for.
 uint32_t GhostPoseStep(const GhostLap& lap, size_t index);
 
-// The file bytes of `lap` (whose poses must number GhostPoseCount).
+// The file bytes of `lap` (whose poses must number GhostPoseCount, with at
+// most MaxGhostCheckpoints checkpoints), always of the current version.
 std::vector<uint8_t> EncodeGhostLap(const GhostLap& lap);
 // The lap of a ghost file; nullopt for anything but a whole, undamaged file
-// of this version whose values a race can use (finite poses inside the
-// field, a lap time the clock can show). Never reads outside `bytes`.
+// of version 1 or 2 whose values a race can use (finite poses inside the
+// field, a lap time the clock can show, checkpoints in lap order within the
+// lap). Never reads outside `bytes`.
 std::optional<GhostLap> DecodeGhostLap(std::span<const uint8_t> bytes);
 
 // The car `step` physics steps into the lap (0..lapSteps, later steps give

@@ -56,7 +56,7 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
   lines.push_back("DetailWorld," + PrintNumberField(v.detailWorld));
   lines.push_back("DetailSky," + PrintNumberField(v.detailSky));
   lines.push_back("HardwareTL," + PrintNumberField(v.hardwareTL));
-  for (size_t k = 0; k < DrivingKeySettingNames.size(); ++k)
+  for (size_t k = 0; k < FirstDrivingKeyCount; ++k)
     lines.push_back(std::string(DrivingKeySettingNames[k]) + "," + PrintNumberField(v.keyCodes[k]));
   lines.push_back("CarType," + PrintNumberField(v.carType));
   lines.push_back("AutoGear," + PrintNumberField(v.autoGear));
@@ -65,6 +65,8 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
   lines.push_back("SoundVol," + PrintNumberField(v.soundVol));
   lines.push_back("LapCount," + PrintNumberField(v.lapCount));
   lines.push_back("Ghost," + PrintNumberField(v.ghost));
+  lines.push_back(std::string(DrivingKeySettingNames[RestartKeyIndex]) + "," +
+                  PrintNumberField(v.keyCodes[RestartKeyIndex]));
   return lines;
 }
 

@@ -1,6 +1,6 @@
 // Writing the settings form of race.ini the way the launcher hands a race
-// over: 27 "Key, value" lines in a fixed order and fixed line forms, the
-// launch stamp first, then the ghost option's line. Used by the launcher and by the developer tool that
+// over: 28 "Key, value" lines in a fixed order and fixed line forms, the
+// launch stamp first, then the ghost option's and the restart key's lines. Used by the launcher and by the developer tool that
 // starts races without it.
 #pragma once
 #include <array>
@@ -21,12 +21,21 @@ namespace dravo::shared {
 std::string CarFileNameFor(std::string_view carName);
 std::string CarNameOfFile(std::string_view carFileName);
 
-// The settings keys of the nine driving keys, in the order the launcher keeps
+// The settings keys of the ten driving keys, in the order the launcher keeps
 // the key codes (accelerate, brake, left, right, hand brake, gear up, gear
-// down, camera, screenshot): the same keys in Kesh.ini and race.ini.
-inline constexpr std::array<const char*, 9> DrivingKeySettingNames = {
+// down, camera, screenshot, restart): the same keys in Kesh.ini and race.ini.
+// The first nine stand together in both files; the restart key came later
+// and has a line of its own at the end of each, which older files lack (the
+// readers then take its default).
+inline constexpr size_t DrivingKeyCount = 10;
+inline constexpr size_t FirstDrivingKeyCount = 9;
+inline constexpr size_t RestartKeyIndex = 9;
+inline constexpr std::array<const char*, DrivingKeyCount> DrivingKeySettingNames = {
     "KeyAcsel", "KeyBreak", "KeyLeft", "KeyRight", "KeyHandBreak", "KeyGearUp", "KeyGearDown", "KeyCameraPos",
-    "KeyScreen"};
+    "KeyScreen", "KeyRestart"};
+// The keys a fresh player drives with (virtual-key codes): arrows, Space,
+// A / Z, C, F12, Backspace.
+inline constexpr std::array<uint8_t, DrivingKeyCount> DefaultDrivingKeys = {38, 40, 37, 39, 32, 65, 90, 67, 123, 8};
 
 // The hand-off file in the application folder (file names compare without
 // regard to letter case; this is the spelling we create).
@@ -52,8 +61,8 @@ struct RaceIniValues {
   int bpp = 32;
   int detailWorld = 1, detailSky = 1;
   int hardwareTL = 1;
-  // accelerate, brake, left, right, hand brake, gear up, gear down, camera, screenshot
-  std::array<uint8_t, 9> keyCodes{38, 40, 37, 39, 32, 65, 90, 67, 123};
+  // in the order of DrivingKeySettingNames
+  std::array<uint8_t, DrivingKeyCount> keyCodes = DefaultDrivingKeys;
   int carType = 1;
   int autoGear = 1;
   double sens = SensitivityForSlider(2);
@@ -62,7 +71,7 @@ struct RaceIniValues {
   int ghost = 1;  // 1 shows the record lap's ghost, 0 hides it
 };
 
-// Lines 2..28 of the file (everything but the stamp line), without line ends.
+// Lines 2..29 of the file (everything but the stamp line), without line ends.
 std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& values);
 
 // The whole file: "Dravo, <stamp>" then the other lines, each ended by CR LF.

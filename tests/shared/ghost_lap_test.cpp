@@ -25,12 +25,14 @@ GhostLap SmallLap() {
     const float f = static_cast<float>(i);
     lap.poses.push_back({f, 0.2f, -f, 3.0f, 0.01f * f, -0.02f, 6.0f, 5.5f, -0.5f});
   }
+  lap.checkpoints = {{2, 10}, {0, 10}, {1, 40}};  // two taken in one step
   return lap;
 }
 
 bool SameLap(const GhostLap& a, const GhostLap& b) {
   if (a.trackKey != b.trackKey || a.carType != b.carType || a.ticksPerPose != b.ticksPerPose ||
-      a.lapTime != b.lapTime || a.lapSteps != b.lapSteps || a.poses.size() != b.poses.size())
+      a.lapTime != b.lapTime || a.lapSteps != b.lapSteps || a.poses.size() != b.poses.size() ||
+      a.checkpoints != b.checkpoints)
     return false;
   for (size_t i = 0; i < a.poses.size(); ++i)
     if (std::memcmp(&a.poses[i], &b.poses[i], sizeof(GhostPose)) != 0) return false;
@@ -54,11 +56,39 @@ std::vector<uint8_t> FloatBytes(float f) {
 TEST(GhostFile, WhatIsWrittenIsReadBack) {
   const GhostLap lap = SmallLap();
   const auto bytes = EncodeGhostLap(lap);
-  EXPECT_EQ(bytes.size(), GhostHeaderSize + 7 * GhostPoseSize + 4);
+  EXPECT_EQ(bytes.size(), GhostHeaderSize + 7 * GhostPoseSize + 2 + 3 * GhostCheckpointSize + 4);
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "DRVGHOST");
+  EXPECT_EQ(bytes[8], 2);  // version 2: with the checkpoints' times
   const auto back = DecodeGhostLap(bytes);
   ASSERT_TRUE(back);
   EXPECT_TRUE(SameLap(*back, lap));
+  EXPECT_EQ(back->version, 2);
+}
+
+// The first ghost files: version 1, nothing after the poses.
+std::vector<uint8_t> VersionOneFile(const GhostLap& lap) {
+  std::vector<uint8_t> bytes = EncodeGhostLap(lap);
+  const size_t posesEnd = GhostHeaderSize + lap.poses.size() * GhostPoseSize;
+  bytes.resize(posesEnd);
+  bytes[8] = 1;
+  PutLe32(bytes, Crc32(bytes));
+  return bytes;
+}
+
+TEST(GhostFile, AVersionOneFileIsStillReadWithoutCheckpoints) {
+  GhostLap lap = SmallLap();
+  const auto back = DecodeGhostLap(VersionOneFile(lap));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->version, 1);
+  EXPECT_TRUE(back->checkpoints.empty());
+  lap.checkpoints.clear();
+  EXPECT_TRUE(SameLap(*back, lap));
+  // A version 1 file with a checkpoint block after its poses is damaged.
+  auto longer = EncodeGhostLap(SmallLap());
+  longer[8] = 1;
+  longer.resize(longer.size() - 4);
+  PutLe32(longer, Crc32(longer));
+  EXPECT_FALSE(DecodeGhostLap(longer));
 }
 
 TEST(GhostFile, EveryShorterFileAndEveryChangedByteIsRefused) {
@@ -104,7 +134,8 @@ TEST(GhostFile, ValuesNoRaceCanUseAreRefusedEvenWithARightChecksum) {
     size_t at;
     std::vector<uint8_t> put;
   } cases[] = {
-      {"another version", 8, le16(2)},
+      {"a later version", 8, le16(3)},
+      {"version 0", 8, le16(0)},
       {"no ticks per pose", 14, le16(0)},
       {"a lap time of nothing", 16, le32(0)},
       {"the time cap as lap time", 16, le32(153344)},
@@ -118,6 +149,34 @@ TEST(GhostFile, ValuesNoRaceCanUseAreRefusedEvenWithARightChecksum) {
   };
   ASSERT_TRUE(DecodeGhostLap(Resealed(bytes, 0, {'D'})));  // resealing alone keeps it good
   for (const auto& c : cases) EXPECT_FALSE(DecodeGhostLap(Resealed(bytes, c.at, c.put))) << c.name;
+}
+
+TEST(GhostFile, CheckpointsOutOfLapOrderOrPastTheLapAreRefused) {
+  const auto good = SmallLap();
+  const struct {
+    const char* name;
+    std::vector<GhostCheckpoint> checkpoints;
+    bool read;
+  } cases[] = {
+      {"none at all (a track without checkpoints)", {}, true},
+      {"at the lap's last step", {{0, 43}}, true},
+      {"at step 0", {{0, 0}}, true},
+      {"after the lap's last step", {{0, 44}}, false},
+      {"a later one before an earlier one", {{0, 20}, {1, 19}}, false},
+      {"a checkpoint number no track has", {{static_cast<uint16_t>(MaxGhostCheckpoints), 5}}, false},
+  };
+  for (const auto& c : cases) {
+    GhostLap lap = good;
+    lap.checkpoints = c.checkpoints;
+    const auto back = DecodeGhostLap(EncodeGhostLap(lap));
+    EXPECT_EQ(back.has_value(), c.read) << c.name;
+    if (back) EXPECT_EQ(back->checkpoints, c.checkpoints) << c.name;
+  }
+  // A count that runs past the file's end.
+  auto bytes = EncodeGhostLap(good);
+  const size_t countAt = GhostHeaderSize + good.poses.size() * GhostPoseSize;
+  EXPECT_FALSE(DecodeGhostLap(Resealed(bytes, countAt, {4, 0}))) << "count 4 with 3 entries";
+  EXPECT_FALSE(DecodeGhostLap(Resealed(bytes, countAt, {0xFF, 0xFF}))) << "count past the largest";
 }
 
 TEST(GhostFile, PosesBetweenTheRecordedOnesAreInterpolatedTheShorterWayRound) {

@@ -12,11 +12,11 @@ TEST(LaunchStamp, AcceptsAFreshFileAsWritten) {
   RaceIniValues values;
   for (int now : {0, 1000, 86399}) {
     auto lines = SplitSettingLines(FormatRaceIni(values, now));
-    ASSERT_EQ(lines.size(), 28u);  // the stamp, the 26 race lines and the ghost's
+    ASSERT_EQ(lines.size(), 29u);  // the stamp, the 26 race lines, the ghost's and the restart key's
     auto stamp = ToIntegerType<int32_t>(ParsePlainNumber(*FindSettingValue(lines, "Dravo")));
     ASSERT_TRUE(stamp);
     auto covered = LinesCoveredByStamp(lines);
-    EXPECT_EQ(covered.size(), 27u);
+    EXPECT_EQ(covered.size(), 28u);
     EXPECT_TRUE(CheckLaunchStamp(*stamp, covered, now));
     EXPECT_TRUE(CheckLaunchStamp(*stamp, covered, (now + LaunchStampMaxAgeSeconds) % SecondsPerDay));
   }
@@ -56,7 +56,7 @@ TEST(RaceIni, WritesTheLauncherLineForms) {
   v.lapCount = -1;
   v.sens = SensitivityForSlider(0);
   auto lines = RaceIniLinesWithoutStamp(v);
-  ASSERT_EQ(lines.size(), 27u);
+  ASSERT_EQ(lines.size(), 28u);
   EXPECT_EQ(lines[0], "MapFileName, \\Maps\\Alpine.race_map");
   EXPECT_EQ(lines[1], "Record, 12345");
   EXPECT_EQ(lines[2], "ControlTime, 30720");
@@ -69,6 +69,7 @@ TEST(RaceIni, WritesTheLauncherLineForms) {
   EXPECT_EQ(lines[23], "CameraPos, 0");
   EXPECT_EQ(lines[25], "LapCount,-1 ");
   EXPECT_EQ(lines[26], "Ghost, 1 ");
+  EXPECT_EQ(lines[27], "KeyRestart, 8 ");
   std::string text = FormatRaceIni(v, 10);
   EXPECT_EQ(text.rfind("Dravo, ", 0), 0u);
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");

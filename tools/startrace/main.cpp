@@ -46,10 +46,11 @@ const char* const kHelp =
     "  --volume 0..10      sound volume step (default 1)\n"
     "  --camera N          starting camera: 0 in-car (the launcher's value), 1 chase\n"
     "  --ghost 0|1         show the ghost of the record lap (default 1)\n"
-    "  --keys A,B,L,R,H,U,D,C,S\n"
+    "  --keys A,B,L,R,H,U,D,C,S[,X]\n"
     "                      virtual-key codes: accelerate, brake, left, right, hand brake,\n"
-    "                      gear up, gear down, camera, screenshot\n"
-    "                      (default 38,40,37,39,32,65,90,67,123: arrows, space, A, Z, C, F12)\n"
+    "                      gear up, gear down, camera, screenshot, restart\n"
+    "                      (default 38,40,37,39,32,65,90,67,123,8: arrows, space, A, Z, C, F12,\n"
+    "                      Backspace; the tenth, restart, may be left out)\n"
     "  --folder PATH       application folder (default: this program's folder)\n"
     "  --no-start          only write race.ini\n"
     "  --help              this text\n";
@@ -190,8 +191,8 @@ int main(int argc, char** argv) {
         if (comma == std::string::npos) break;
         at = comma + 1;
       }
-      if (codes.size() != 9) return Fail("--keys takes nine codes 0..255");
-      for (int k = 0; k < 9; ++k) v.keyCodes[k] = static_cast<uint8_t>(codes[k]);
+      if (codes.size() != 9 && codes.size() != 10) return Fail("--keys takes nine or ten codes 0..255");
+      for (size_t k = 0; k < codes.size(); ++k) v.keyCodes[k] = static_cast<uint8_t>(codes[k]);
     } else if (a == "--folder") {
       auto t = value();
       if (!t) return Fail("--folder needs a path");

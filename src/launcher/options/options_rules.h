@@ -21,11 +21,12 @@ std::string OptionValueText(Option option, int value);
 // Text of a key button's value label: the key's five-character name.
 std::string KeyValueText(uint8_t code);
 
-// Options window: outer 504 x 592, client 500 x 588.
+// Options window: outer 504 x 620, client 500 x 616 (the restart key's row
+// added 28 to the first screen's 588).
 inline constexpr int OptionsOuterWidth = 504;
-inline constexpr int OptionsOuterHeight = 592;
+inline constexpr int OptionsOuterHeight = 620;
 inline constexpr int OptionsClientWidth = 500;
-inline constexpr int OptionsClientHeight = 588;
+inline constexpr int OptionsClientHeight = 616;
 
 // Colour of background column i (0..499): flat (107,135,149) within 60 columns
 // of the middle (250), darkening evenly to (50,84,103) at the edges.
@@ -42,12 +43,12 @@ struct OptionsRow {
   const char* valueName;    // labScreen...; "" for the Main Menu row
   int controlTop;           // sliders at left 192 (120 x 20), buttons at 228 (48 x 16)
   int labelTop;             // caption and value label top (both 25 high)
-  int focusOrder;           // 1..18
+  int focusOrder;           // 1..19
 };
 
 // Caption labels span x -4..177 (right-aligned); value labels are 117 x 25 at
-// x 324; the Main Menu row has its caption at (56, 532) 181 x 25 and its
-// button at (264, 540).
+// x 324; the Main Menu row has its caption at (56, 560) 181 x 25 and its
+// button at (264, 568). The controller's legend sits below it, at y 588.
 inline constexpr int SliderLeft = 192;
 inline constexpr int KeyButtonLeft = 228;
 inline constexpr int CaptionLeft = -4;
@@ -56,7 +57,9 @@ inline constexpr int ValueLeft = 324;
 inline constexpr int ValueWidth = 117;
 inline constexpr int RowLabelHeight = 25;
 
-inline constexpr std::array<OptionsRow, 18> OptionsRows = {{
+inline constexpr int GamepadLegendTop = 588;
+
+inline constexpr std::array<OptionsRow, 19> OptionsRows = {{
     {OptionsRowKind::Slider, 0, "Label1", "Screen Resolution", "fadScreen", "labScreen", 76, 72, 1},
     {OptionsRowKind::Slider, 1, "Label2", "Color Depth", "fadBPP", "labBPP", 100, 96, 2},
     {OptionsRowKind::Slider, 2, "Label3", "T&L", "fadTL", "labTL", 124, 120, 3},
@@ -73,8 +76,9 @@ inline constexpr std::array<OptionsRow, 18> OptionsRows = {{
     {OptionsRowKind::Key, 6, "Label20", "Gear Down", "butGearDown", "labGearDown", 440, 432, 14},
     {OptionsRowKind::Key, 7, "Label22", "Camera", "butCamera", "labCamera", 464, 456, 15},
     {OptionsRowKind::Key, 8, "Label24", "Take Screen", "butScreenShot", "labScreenShot", 488, 480, 16},
-    {OptionsRowKind::Slider, 7, "Label26", "Ghost", "fadGhost", "labGhost", 508, 504, 17},
-    {OptionsRowKind::MainMenu, 0, "Label25", "Main Menu", "butMnu", "", 540, 532, 18},
+    {OptionsRowKind::Key, 9, "Label27", "Restart", "butRestart", "labRestart", 512, 504, 17},
+    {OptionsRowKind::Slider, 7, "Label26", "Ghost", "fadGhost", "labGhost", 536, 532, 18},
+    {OptionsRowKind::MainMenu, 0, "Label25", "Main Menu", "butMnu", "", 568, 560, 19},
 }};
 
 // The row (index into OptionsRows) of a slider or key button.

@@ -78,7 +78,7 @@ OptionsScreen::OptionsScreen(LauncherState& state, const MenuArt& art, const Con
     previous = control;
   }
   // The controller's fixed layout, below the rows (which it leaves as they are).
-  AddLabel(c, "labGamepad", QString::fromStdString(shared::PadLegendCompact()), 4, 558, 492, 28, "Tahoma", 7.5,
+  AddLabel(c, "labGamepad", QString::fromStdString(shared::PadLegendCompact()), 4, GamepadLegendTop, 492, 28, "Tahoma", 7.5,
            Qt::AlignHCenter | Qt::AlignTop);
   capture_ = [this](const std::string& action) { return KeyCapture::Run(action, this); };
   LoadFromState();

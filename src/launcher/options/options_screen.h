@@ -61,7 +61,7 @@ class OptionsScreen final : public FramedWindow {  // frmSetup
   LauncherState& state_;
   const ControlContext* context_;
   std::array<Fader*, OptionCount> sliders_{};
-  std::array<Button*, 9> keyButtons_{};
+  std::array<Button*, shared::DrivingKeyCount> keyButtons_{};
   Button* mainMenu_ = nullptr;
   std::array<QLabel*, OptionsRows.size() - 1> values_{};
   std::function<platform::WriteResult()> save_;

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 constexpr std::array<int, 6> ScreenWidths = {640, 800, 1024, 1280, 1280, 1600};
 constexpr std::array<int, 6> ScreenHeights = {480, 600, 768, 960, 1024, 1200};
 
-// Kesh.ini keys of the nine key codes, in the order of LauncherState::keyCodes.
+// Kesh.ini keys of the ten key codes, in the order of LauncherState::keyCodes.
 constexpr const auto& KeshKeyNames = shared::DrivingKeySettingNames;
 constexpr size_t HandBrakeKey = 4;
 
@@ -108,7 +108,7 @@ bool LoadSettings(LauncherState& state, const fs::path& appFolder) {
     o.Set(p.option, static_cast<int>(std::clamp<int64_t>(slider, -1, 1000)));  // the slider limits it
   }
 
-  for (size_t k = 0; k < KeshKeyNames.size(); ++k) {
+  for (size_t k = 0; k < shared::FirstDrivingKeyCount; ++k) {
     auto code = shared::ToIntegerType<uint8_t>(ReadIniValue(lines, KeshKeyNames[k]));
     if (!code) return false;
     // 0 is no key at all: a car that cannot be driven, saved back after every
@@ -131,6 +131,16 @@ bool LoadSettings(LauncherState& state, const fs::path& appFolder) {
   } else {
     o.Set(Option::Ghost, 1);
   }
+
+  // The restart key's line came after the ghost's: a file without it (or with
+  // 0 in it) gets the default key.
+  constexpr size_t Restart = shared::RestartKeyIndex;
+  state.keyCodes[Restart] = DefaultKeyCodes[Restart];
+  if (auto restart = shared::FindSettingValue(lines, KeshKeyNames[Restart])) {
+    auto code = shared::ToIntegerType<uint8_t>(shared::ParsePlainNumber(*restart));
+    if (!code) return false;
+    if (*code != 0) state.keyCodes[Restart] = *code;
+  }
   return true;
 }
 
@@ -147,9 +157,10 @@ std::string KeshIniText(const LauncherState& state, size_t folderPathLength) {
   line("Volume", o.Get(Option::Vol) * 10);
   line("Gear", o.Get(Option::Gear));
   line("Sens", o.Get(Option::Sens) + 1);
-  for (size_t k = 0; k < KeshKeyNames.size(); ++k) line(KeshKeyNames[k], state.keyCodes[k]);
+  for (size_t k = 0; k < shared::FirstDrivingKeyCount; ++k) line(KeshKeyNames[k], state.keyCodes[k]);
   line("DravoLevel", DisguiseLevel(state.progressLevel, folderPathLength, state.keyCodes[HandBrakeKey]));
   line("Ghost", o.Get(Option::Ghost));
+  line(KeshKeyNames[shared::RestartKeyIndex], state.keyCodes[shared::RestartKeyIndex]);
   return text;
 }
 

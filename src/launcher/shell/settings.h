@@ -1,6 +1,7 @@
 // The launcher's settings file Kesh.ini and the race hand-off file race.ini.
-// Kesh.ini: 18 "Key, value" lines (options, the nine keys, the disguised
-// progress level, the ghost option). race.ini: the 27 lines the race program reads.
+// Kesh.ini: 19 "Key, value" lines (options, nine keys, the disguised
+// progress level, the ghost option, the restart key). race.ini: the 28 lines
+// the race program reads.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +45,7 @@ double ReadIniValue(const std::vector<std::string>& lines, std::string_view key)
 // before it stay) and also returns false.
 bool LoadSettings(LauncherState& state, const std::filesystem::path& appFolder);
 
-// The 18 lines of Kesh.ini, each ended by CR LF. `folderPathLength` is the
+// The 19 lines of Kesh.ini, each ended by CR LF. `folderPathLength` is the
 // length in characters of the application folder's path (the level's
 // disguise depends on it).
 std::string KeshIniText(const LauncherState& state, size_t folderPathLength);

@@ -94,6 +94,30 @@ void GhostLapEnded(Race& race, int32_t lapTime) {
   race.ghost.endedLapTime = lapTime;
 }
 
+void GhostCheckpointPassed(Race& race, size_t index) {
+  GhostState& g = race.ghost;
+  if (!g.currentUsable || g.lapStep < 0 || index >= shared::MaxGhostCheckpoints) return;
+  g.current.checkpoints.push_back({static_cast<uint16_t>(index), static_cast<uint32_t>(g.lapStep)});
+}
+
+int64_t GhostLapStep(const Race& race) { return race.ghost.lapStep; }
+
+void GhostRestart(Race& race, bool forgetLaps) {
+  GhostState& g = race.ghost;
+  if (g.lapEnded) FinishLap(race);
+  g.lapEnded = false;
+  g.lapStep = -1;
+  g.current = shared::GhostLap{};
+  g.currentUsable = false;
+  if (forgetLaps) g.best = shared::GhostLap{};
+}
+
+const shared::GhostLap* SplitReference(const Race& race) {
+  const GhostState& g = race.ghost;
+  if (g.replay && race.settings.Ghost) return &*g.replay;
+  return g.best.lapTime > 0 ? &g.best : nullptr;
+}
+
 void KeepGhostCandidate(Race& race) {
   GhostState& g = race.ghost;
   if (g.lapEnded) FinishLap(race);

@@ -3,6 +3,7 @@
 // replays the ghost of the record it was handed, starting it each time the
 // player's lap starts. Nothing here changes how the car drives.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,24 @@ void GhostBeforeStep(Race& race);
 // The car has crossed the line with all checkpoints taken: the lap of
 // `lapTime` ticks is over (the next step starts the new one).
 void GhostLapEnded(Race& race, int32_t lapTime);
+
+// The checkpoint `index` (its number in the track's list) was taken in the
+// step being run: the lap keeps when, for the splits of later laps and races.
+void GhostCheckpointPassed(Race& race, size_t index);
+
+// Steps of the player's lap so far, counting the step being run; -1 before
+// the clock has started.
+int64_t GhostLapStep(const Race& race);
+
+// The race is put back to its start: a lap that has just ended is still
+// kept as the fastest when it is, the lap in progress is dropped, and the
+// ghost waits for the clock to start again. `forgetLaps` also forgets the
+// laps driven so far (a task race starts over).
+void GhostRestart(Race& race, bool forgetLaps);
+
+// The lap the splits compare with: the record's ghost when it is shown,
+// otherwise the fastest lap of this race so far; null when there is none.
+const shared::GhostLap* SplitReference(const Race& race);
 
 // At the end of a race that ended normally: the fastest lap, when it beats
 // the record the race was handed, is written whole as the candidate beside

@@ -20,6 +20,7 @@ uint8_t ActionKey(const Race& race, Action action) {
     case Action::GearDown: return s.KeyGearDown;
     case Action::Camera: return s.KeyCameraPos;
     case Action::Screenshot: return s.KeyScreen;
+    case Action::Restart: return s.KeyRestart;
     case Action::Quit: return vk::Escape;
     case Action::Yes: return vk::Y;
     case Action::No: return vk::N;
@@ -28,13 +29,46 @@ uint8_t ActionKey(const Race& race, Action action) {
   return 0;
 }
 
+namespace {
+
+const shared::PadBinding& RestartBinding() { return shared::PadBindingFor(Action::Restart); }
+
+// The input is the restart button and its hold has restarted the race.
+bool UsedByHold(const Race& race, shared::PadInput input) {
+  if (!race.restart.padHoldDone) return false;
+  const shared::PadBinding& hold = RestartBinding();
+  for (int i = 0; i < hold.count; ++i)
+    if (hold.inputs[i] == input) return true;
+  return false;
+}
+
+}  // namespace
+
 bool PadActionIsDown(const Race& race, Action action) {
   const platform::Gamepad* pad = race.platform.gamepad;
   if (!pad) return false;
   const shared::PadBinding& binding = shared::PadBindingFor(action);
   for (int i = 0; i < binding.count; ++i)
-    if (pad->IsDown(binding.inputs[i])) return true;
+    if (pad->IsDown(binding.inputs[i]) && (binding.holdMs > 0 || !UsedByHold(race, binding.inputs[i]))) return true;
   return false;
+}
+
+bool RestartPressed(Race& race) {
+  RestartControl& r = race.restart;
+  const bool keyDown = KeyIsDown(race, ActionKey(race, Action::Restart));
+  const bool keyPress = keyDown && !r.keyWasDown;
+  r.keyWasDown = keyDown;
+
+  bool held = false;
+  if (PadActionIsDown(race, Action::Restart)) {
+    r.padHeldTicks += race.clock.Ticks;
+    held = !r.padHoldDone && r.padHeldTicks * 1000 >= RestartBinding().holdMs * 256;
+    if (held) r.padHoldDone = true;
+  } else {
+    r.padHeldTicks = 0;
+    r.padHoldDone = false;
+  }
+  return keyPress || held;
 }
 
 bool ActionIsDown(Race& race, Action action) {

@@ -20,8 +20,16 @@ bool KeyIsDown(Race& race, uint8_t code);
 uint8_t ActionKey(const Race& race, Action action);
 
 // True while any controller input of the fixed layout for `action` is held
-// (as of the last pump); false without a controller.
+// (as of the last pump); false without a controller. An input whose hold has
+// just done its own action (Back held to restart) counts for nothing else
+// until it is let go.
 bool PadActionIsDown(const Race& race, Action action);
+
+// True once per press of the restart key, and once when the controller's
+// restart button has been held for PadRestartHoldMs (counted in race ticks,
+// so a stalled frame cannot make a tap a hold). Call once per loop turn,
+// after the physics has read the clock.
+bool RestartPressed(Race& race);
 
 // The key of `action` is held, or its controller inputs are. The keyboard is
 // asked first and exactly as before, so a race driven by keys polls (and

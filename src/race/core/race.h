@@ -87,6 +87,7 @@ struct Race {
   EndRequest endRequest = EndRequest::None;
   RaceSettings settings;
   RaceClock clock;
+  RestartControl restart;
   TrackData track;
   CarState car;
   CameraRig camera;

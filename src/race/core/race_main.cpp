@@ -11,6 +11,7 @@
 #include "platform/system/process.h"
 #include "race/core/ghost.h"
 #include "race/core/keys.h"
+#include "race/core/restart.h"
 #include "race/core/settings.h"
 #include "race/core/trace.h"
 #include "race/dashboard/panel.h"
@@ -89,6 +90,7 @@ void RaceLoop(Race& race) {
       continue;
     }
     PhysicsFrame(race);
+    if (RestartPressed(race) && clock.RaceRunning) RestartRace(race);
     RenderFrame(race);
     ++clock.FrameCount;
     if (clock.RaceRunning) {

@@ -22,6 +22,9 @@ constexpr int16_t Settings = 1, Direct3D = 2, TrackAndWorld = 3, Physics = 4, Ca
                   Sound = 6, CorruptTrack = 7, Racing = 99, Finished = 0;
 }
 
+// Backspace's virtual-key code.
+constexpr uint8_t DefaultRestartKey = 8;
+
 // Truth values are plain bool inside the program; the 16-bit -1/0 form lives
 // only where a file holds it.
 
@@ -38,6 +41,9 @@ struct RaceSettings {
   bool DetailWorld = false, DetailSky = false, HardwareTL = false;
   uint8_t KeyAcsel = 0, KeyBreak = 0, KeyLeft = 0, KeyRight = 0, KeyHandBreak = 0, KeyGearUp = 0,
           KeyGearDown = 0, KeyCameraPos = 0, KeyScreen = 0;
+  // Puts the race back to its start. Its line may be missing (a hand-off
+  // from before it) or hold 0: that means Backspace.
+  uint8_t KeyRestart = DefaultRestartKey;
   int16_t CarType = 0;
   bool AutoGear = false;
   float Sens = 0;
@@ -144,6 +150,14 @@ constexpr float CarHalfLength = 0.4f;
 struct CameraRig {
   std::array<float, 3> Eye{}, Target{}, Up{0, 1, 0};
   float CameraYaw = 0;
+};
+
+// The restart's inputs between loop turns.
+struct RestartControl {
+  bool keyWasDown = false;    // the restart key was held at the last turn
+  int32_t padHeldTicks = 0;   // race ticks the controller's restart button has been held
+  bool padHoldDone = false;   // that hold restarted the race: nothing more until let go
+  int32_t Restarts = 0;       // restarts so far (tests and tools)
 };
 
 struct RaceClock {

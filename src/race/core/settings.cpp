@@ -127,6 +127,14 @@ void ReadRaceSettings(Race& race) {
   race.clock.LapsLeft = s.LapCount;
   FindSetting(lines, "Dravo", s.Dravo);
   if (auto ghost = shared::FindSettingValue(lines, "Ghost")) s.Ghost = shared::ParsePlainNumber(*ghost) != 0;
+  // Like the ghost's, the restart key's line is optional: a missing line, 0 or
+  // a number that is no key code all mean the default key, so an older or
+  // hand-edited hand-off still races.
+  s.KeyRestart = DefaultRestartKey;
+  if (auto restart = shared::FindSettingValue(lines, shared::DrivingKeySettingNames[shared::RestartKeyIndex])) {
+    auto code = shared::ToIntegerType<uint8_t>(shared::ParsePlainNumber(*restart));
+    if (code && *code != 0) s.KeyRestart = *code;
+  }
 
   race.clock.BestLapTime = kTimeCap;
 

@@ -15,6 +15,9 @@
 //   ghost of N ticks     the track's ghost of the record lap will be shown
 //   ghost not shown      a ghost file is there but is not the record's lap
 //   ghost candidate written / not written: WHY   the race's best lap beside the track
+//   restart              the restart key put the race back to its start
+//   split N +S.SS        the split shown at the N-th checkpoint of the lap (the
+//                        line is the one after the last), in seconds
 //   launcher started / launcher not started
 #pragma once
 #include <array>

@@ -95,6 +95,9 @@ constexpr float StartHintUnitsPerPixel = StartHintHeight / static_cast<float>(sh
 constexpr float StartHintWidth = StartHintUnitsPerPixel * static_cast<float>(sheet::kCellWidth);
 constexpr float StartHintAdvance = StartHintUnitsPerPixel * static_cast<float>(sheet::kLetterAdvance);
 constexpr uint32_t StartHintColour = GearColour;
+// The split: a line below the start hint's; blue ahead, orange behind.
+constexpr float SplitTop = 0.30f;
+constexpr uint32_t SplitAheadColour = 0x3399FF, SplitBehindColour = 0xFF9922, SplitLapColour = 0xEEEEDD;
 
 constexpr size_t LongestKeyName() {
   size_t longest = 0;
@@ -148,6 +151,29 @@ void QuadVertices(gfx::WorldVertex* v, const PanelQuad& q) {
   v[5] = PanelVertex(q.X2, q.Y2, q.Colour, q.U2, q.VTop);
 }
 
+// Lays `text` out in letter cells of `height`, centred across the screen with
+// its top at `top`, `colourOf(i)` colouring character i, into `out` (room
+// for `capacity` quads). Returns the quads written; -1 when a character has
+// no cell (nothing sensible can be shown then).
+template <class ColourOf>
+int LayOutLetters(std::string_view text, float top, ColourOf colourOf, gfx::WorldVertex* out, int capacity) {
+  const float left = -StartHintAdvance * static_cast<float>(text.size()) / 2.0f;
+  int glyphs = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == ' ') continue;
+    const int cell = sheet::CellIndex(text[i]);
+    if (cell < 0 || glyphs == capacity) return -1;
+    const sheet::UvRect t = sheet::CellUv(cell);
+    const float centre = left + StartHintAdvance * (static_cast<float>(i) + 0.5f);
+    const float x1 = centre - StartHintWidth / 2.0f;
+    const PanelQuad q{x1, x1 + StartHintWidth, top - StartHintHeight, top, t.u1, t.u2, t.vTop, t.vBottom,
+                      colourOf(i)};
+    QuadVertices(out + glyphs * PanelState::VerticesPerQuad, q);
+    ++glyphs;
+  }
+  return glyphs;
+}
+
 // Lays out the start hint's quads for the bound gear-up key (or, for the
 // controller, its gear-up button) and uploads them. A key without a name, or
 // a name the letter cells cannot spell, gets no hint: better none than a
@@ -164,20 +190,9 @@ void SpellStartHint(Race& race, bool forController) {
   for (char c : name) text += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   text += StartHintTail;
 
-  const float left = -StartHintAdvance * static_cast<float>(text.size()) / 2.0f;
-  int glyphs = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == ' ') continue;
-    const int cell = sheet::CellIndex(text[i]);
-    if (cell < 0) return;
-    const sheet::UvRect t = sheet::CellUv(cell);
-    const float centre = left + StartHintAdvance * (static_cast<float>(i) + 0.5f);
-    const float x1 = centre - StartHintWidth / 2.0f;
-    const PanelQuad q{x1, x1 + StartHintWidth, StartHintTop - StartHintHeight, StartHintTop,
-                      t.u1, t.u2, t.vTop, t.vBottom, StartHintColour};
-    QuadVertices(p.StartHintQuads.data() + glyphs * PanelState::VerticesPerQuad, q);
-    ++glyphs;
-  }
+  const int glyphs = LayOutLetters(text, StartHintTop, [](size_t) { return StartHintColour; }, p.StartHintQuads.data(),
+                                   PanelState::StartHintCapacity);
+  if (glyphs < 0) return;
   p.StartHintGlyphs = glyphs;
   auto& g = race.graphics;
   if (g.device && g.StartHintBuffer != 0)
@@ -337,6 +352,40 @@ void DrawStartHint(Race& race) {
   if (race.panel.StartHintGlyphs == 0) return;
   g.device->SetTexture(0, g.FontTexture);
   g.device->Draw(gfx::Primitive::TriangleList, g.StartHintBuffer, 0, race.panel.StartHintGlyphs * 2);
+}
+
+void ShowSplit(Race& race, std::string_view lapTime, std::string_view diff, bool ahead, int32_t ticks) {
+  PanelState& p = race.panel;
+  std::string text(lapTime);
+  if (!text.empty() && !diff.empty()) text += "  ";
+  const size_t diffFrom = text.size();
+  text += diff;
+  const uint32_t diffColour = ahead ? SplitAheadColour : SplitBehindColour;
+  const int glyphs = LayOutLetters(text, SplitTop, [&](size_t i) { return i < diffFrom ? SplitLapColour : diffColour; },
+                                   p.SplitQuads.data(), PanelState::SplitCapacity);
+  p.SplitGlyphs = std::max(glyphs, 0);
+  p.SplitTicksLeft = p.SplitGlyphs > 0 ? ticks : 0;
+  auto& g = race.graphics;
+  if (g.device && g.SplitBuffer != 0 && p.SplitGlyphs > 0)
+    g.device->UpdateVertexBuffer(
+        g.SplitBuffer, 0,
+        std::span<const gfx::WorldVertex>(p.SplitQuads.data(), p.SplitGlyphs * PanelState::VerticesPerQuad));
+}
+
+void HideSplit(Race& race) { race.panel.SplitTicksLeft = 0; }
+
+void AgeSplit(Race& race) {
+  PanelState& p = race.panel;
+  p.SplitTicksLeft = std::max(p.SplitTicksLeft - race.clock.Ticks, 0);
+}
+
+void DrawSplit(Race& race) {
+  auto& g = race.graphics;
+  const PanelState& p = race.panel;
+  if (!g.device || g.SplitBuffer == 0 || p.SplitTicksLeft <= 0 || p.SplitGlyphs == 0 || !race.clock.RaceRunning)
+    return;
+  g.device->SetTexture(0, g.FontTexture);
+  g.device->Draw(gfx::Primitive::TriangleList, g.SplitBuffer, 0, p.SplitGlyphs * 2);
 }
 
 }  // namespace dravo::race

@@ -1,5 +1,8 @@
 // The dashboard: glyph quads, dial and needle.
 #pragma once
+#include <cstdint>
+#include <string_view>
+
 #include "race/core/race.h"
 
 namespace dravo::race {
@@ -16,6 +19,19 @@ void DrawNeedle(Race& race);
 // which key engages first gear (neither gearbox leaves neutral by itself).
 // Drawn over the rest of the dashboard, with the font texture.
 void DrawStartHint(Race& race);
+
+// Shows `diff` (e.g. "-0.42", empty for none) for `ticks` race ticks in the
+// upper middle of the screen, after `lapTime` (e.g. "1:23.45", may be empty)
+// in the time's colour. Ahead and behind differ by the sign and by a colour
+// pair colour-blind players tell apart (blue ahead, orange behind). Replaces
+// a split still shown.
+void ShowSplit(Race& race, std::string_view lapTime, std::string_view diff, bool ahead, int32_t ticks);
+// Hides the split at once (a restart).
+void HideSplit(Race& race);
+// Counts the split's time down by the race ticks of this clock reading.
+void AgeSplit(Race& race);
+// Draws the split while it is shown and the race runs, with the font texture.
+void DrawSplit(Race& race);
 
 // Glyph values of the font texture besides the digits 0..9; any other value is blank.
 namespace glyph {

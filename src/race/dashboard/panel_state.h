@@ -43,6 +43,13 @@ struct PanelState {
   int StartHintGlyphs = 0;  // quads in use; 0 when the gear-up key has no name to show
   bool StartHintForController = false;  // which one StartHintQuads spell
 
+  // The split time after a checkpoint or the line ("-0.42", "1:23.45 +0.42"),
+  // one quad per character with ink, shown for SplitTicksLeft more race ticks.
+  static constexpr int SplitCapacity = 16;
+  std::array<gfx::WorldVertex, SplitCapacity * VerticesPerQuad> SplitQuads{};
+  int SplitGlyphs = 0;
+  int32_t SplitTicksLeft = 0;
+
   // Quads written since the panel was set up (tests check that unchanged values cost nothing).
   int64_t QuadWrites = 0;
 };

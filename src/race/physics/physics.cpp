@@ -370,6 +370,27 @@ void PhysicsInit(Race& race) {
   race.physics.Params = params;
   race.physics.Random.State = seed ? *seed : TimeOfDaySeed();
 
+  PlaceCarAtStart(race);
+  race.clock.LapTime = 0;
+  race.clock.TotalTime = 0;
+  race.clock.Ticks = 0;
+  ClockInit(race);
+  ShowTarget(race);
+}
+
+void PlaceCarAtStart(Race& race) {
+  // What lasts the whole race stays: the car's handling, the disturbances'
+  // generator, the clock's last reading and the event counts.
+  PhysicsState& ph = race.physics;
+  PhysicsState fresh;
+  fresh.FixedSeed = ph.FixedSeed;
+  fresh.Random = ph.Random;
+  fresh.Params = ph.Params;
+  fresh.CountsPerTick = ph.CountsPerTick;
+  fresh.LastCounter = ph.LastCounter;
+  fresh.Events = ph.Events;
+  ph = fresh;
+
   CarState& car = race.car;
   car = CarState{};
   for (int z = 0; z < 64; ++z) {
@@ -389,12 +410,6 @@ void PhysicsInit(Race& race) {
   race.camera.CameraYaw = car.Heading;
   race.camera.Target[1] = tuning::StartTargetHeight;
   race.camera.Up = {0, 1, 0};
-
-  race.clock.LapTime = 0;
-  race.clock.TotalTime = 0;
-  race.clock.Ticks = 0;
-  ClockInit(race);
-  ShowTarget(race);
 }
 
 void PhysicsFrame(Race& race) {

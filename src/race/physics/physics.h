@@ -8,6 +8,11 @@ namespace dravo::race {
 constexpr float BodyRadius = 0.6324555f;  // sqrt(0.4)
 
 void PhysicsInit(Race& race);   // throws for a stage-4 failure
+// The car at rest on the start arrow in neutral, the camera behind it, and the
+// physics' per-frame state as at the start (after PhysicsInit: the car's
+// handling, the random generator, the clock's reading and the event counts
+// are kept).
+void PlaceCarAtStart(Race& race);
 void PhysicsFrame(Race& race);  // one loop turn: keys, clock wait, 1..32 steps
 
 // One tick (1/256 s) of the car simulation; returns the forces it applied

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "race/core/ghost.h"
+#include "race/core/splits.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"
 #include "race/sound/race_sound.h"
@@ -42,16 +43,20 @@ void ClockPoll(Race& race) {
   clock.TotalTime = AddCapped(clock.TotalTime, clock.Ticks);
   ShowTime(race);
   ShowSpeed(race);
+  AgeSplit(race);
 }
 
 void CheckpointRule(Race& race, int32_t cellX, int32_t cellZ) {
   CheckpointList& list = race.track.checkpoints;
-  for (Checkpoint& cp : list.items) {
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    Checkpoint& cp = list.items[i];
     if (cp.CellX == cellX && cp.CellZ == cellZ && cp.Active) {
       ++race.physics.Events.CheckpointSounds;
       CheckpointSound(race);
       cp.Active = false;
       --list.ChecksLeft;
+      SplitAtCheckpoint(race, i);
+      GhostCheckpointPassed(race, i);
     }
   }
 }
@@ -62,6 +67,7 @@ void FinishLineRule(Race& race) {
   RaceClock& clock = race.clock;
   PhysicsEvents& events = race.physics.Events;
 
+  SplitAtLine(race, clock.LapTime);
   if (clock.LapTime < clock.BestLapTime) clock.BestLapTime = clock.LapTime;
   ++events.LapSounds;
   LapSound(race);

@@ -175,6 +175,9 @@ void BuildHudBuffers(Race& race) {
   const std::vector<gfx::WorldVertex> hint(PanelState::StartHintCapacity * PanelState::VerticesPerQuad,
                                            gfx::WorldVertex{});
   g.StartHintBuffer = device.CreateVertexBuffer(hint);
+  const std::vector<gfx::WorldVertex> split(PanelState::SplitCapacity * PanelState::VerticesPerQuad,
+                                            gfx::WorldVertex{});
+  g.SplitBuffer = device.CreateVertexBuffer(split);
   g.FontTexture = device.LoadTexture(GamePath(race.platform.appFolder, "Texture/Font.png"));
   if (!race.settings.SetupPanel) {
     const std::vector<gfx::WorldVertex> analog(GraphicsState::AnalogVertices, gfx::WorldVertex{});
@@ -249,6 +252,7 @@ void RenderFrame(Race& race) {
   }
   DrawLayer(device, g.HudTextBuffer, g.FontTexture, g.HudTextTriangles);
   DrawStartHint(race);
+  DrawSplit(race);
 
   device.EndScene();
   device.Present();
@@ -276,7 +280,8 @@ void ReleaseGraphics(Race& race) {
   for (gfx::BufferId* b :
        {&g.SkyBuffer, &g.GrassBuffer, &g.RoadBuffer, &g.CheckpointBuffer, &g.ArrowBuffer,
         &g.FenceBuffer, &g.WindowWallBuffer, &g.DoorBuffer, &g.RoofBuffer, &g.Tree1Buffer,
-        &g.Tree2Buffer, &g.HudTextBuffer, &g.AnalogBuffer, &g.ShadowBuffer, &g.StartHintBuffer}) {
+        &g.Tree2Buffer, &g.HudTextBuffer, &g.AnalogBuffer, &g.ShadowBuffer, &g.StartHintBuffer,
+        &g.SplitBuffer}) {
     attempt([&] {
       const gfx::BufferId id = *b;
       *b = 0;

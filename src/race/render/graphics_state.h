@@ -18,11 +18,12 @@ struct GraphicsState {
   // The mode the device was created with; a reset keeps it.
   gfx::DisplayMode presentation{};
 
-  // The 15 vertex buffers (0 = not created).
+  // The 16 vertex buffers (0 = not created).
   gfx::BufferId SkyBuffer = 0, GrassBuffer = 0, RoadBuffer = 0, CheckpointBuffer = 0,
                 ArrowBuffer = 0, FenceBuffer = 0, WindowWallBuffer = 0, DoorBuffer = 0,
                 RoofBuffer = 0, Tree1Buffer = 0, Tree2Buffer = 0, HudTextBuffer = 0,
-                AnalogBuffer = 0, ShadowBuffer = 0, StartHintBuffer = 0;
+                AnalogBuffer = 0, ShadowBuffer = 0, StartHintBuffer = 0,
+                SplitBuffer = 0;
 
   // The 13 textures (0 = not loaded).
   gfx::TextureId SkyTexture = 0, GrassTexture = 0, RoadTexture = 0, CheckpointTexture = 0,

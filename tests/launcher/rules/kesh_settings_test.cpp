@@ -45,7 +45,7 @@ class KeshFolder : public ::testing::Test {
 LauncherState PlayedState(int level) {
   LauncherState s;
   s.options.value = {4, 0, 0, 0, 7, 1, 0, 0};
-  s.keyCodes = {87, 83, 65, 68, 17, 81, 69, 86, 44};
+  s.keyCodes = {87, 83, 65, 68, 17, 81, 69, 86, 44, 82};
   s.progressLevel = static_cast<int16_t>(level);
   return s;
 }
@@ -64,10 +64,10 @@ TEST_F(KeshFolder, SaveThenLoadGivesBackOptionsKeysAndEveryLevel) {
   }
 }
 
-TEST_F(KeshFolder, WritesTheSeventeenLinesAndTheGhostLineInTheirExactForm) {
+TEST_F(KeshFolder, WritesTheSeventeenLinesThenTheGhostAndRestartLinesInTheirExactForm) {
   LauncherState s;
   s.options.value = {2, 1, 1, 0, 3, 1, 4, 0};
-  s.keyCodes = {38, 40, 37, 39, 32, 65, 90, 67, 123};
+  s.keyCodes = {38, 40, 37, 39, 32, 65, 90, 67, 123, 8};
   s.progressLevel = 2;
   // DravoLevel = ((2 + 1009) * 20 * 32) + 1009 for a 20-character folder path.
   EXPECT_EQ(KeshIniText(s, 20),
@@ -88,7 +88,39 @@ TEST_F(KeshFolder, WritesTheSeventeenLinesAndTheGhostLineInTheirExactForm) {
             "KeyCameraPos, 67 \r\n"
             "KeyScreen, 123 \r\n"
             "DravoLevel, 648049 \r\n"
-            "Ghost, 0 \r\n");
+            "Ghost, 0 \r\n"
+            "KeyRestart, 8 \r\n");
+}
+
+TEST_F(KeshFolder, TheRestartKeyLineIsOptionalAndItsDefaultIsBackspace) {
+  LauncherState played = PlayedState(2);
+  ASSERT_TRUE(SaveSettings(played, root_));
+  const std::string whole = ReadKesh();
+  const size_t restartLine = whole.find("KeyRestart");
+  ASSERT_NE(restartLine, std::string::npos);
+  const std::string older = whole.substr(0, restartLine);  // a file from before the restart key
+  struct Case {
+    const char* name;
+    std::string text;
+    bool loads;
+    uint8_t restartKey;
+  };
+  const Case cases[] = {
+      {"an older file without the line", older, true, 8},
+      {"the line as saved", whole, true, 82},
+      {"0 written in", older + "KeyRestart, 0\r\n", true, 8},
+      {"another key", older + "keyrestart,46\r\n", true, 46},
+      {"no key code", older + "KeyRestart, 300\r\n", false, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteKesh(c.text);
+    LauncherState s;
+    EXPECT_EQ(LoadSettings(s, root_), c.loads);
+    EXPECT_EQ(s.keyCodes[shared::RestartKeyIndex], c.restartKey);
+    EXPECT_EQ(s.progressLevel, 2) << "the level before the line is kept";
+    for (size_t k = 0; k < shared::FirstDrivingKeyCount; ++k) EXPECT_EQ(s.keyCodes[k], played.keyCodes[k]) << k;
+  }
 }
 
 TEST_F(KeshFolder, SavedFileIsTheTextForThisFolder) {
@@ -140,7 +172,7 @@ TEST_F(KeshFolder, AnEmptiedOrDamagedFileStillGivesKeysThatDriveAndSavesThemBack
   struct Case {
     const char* name;
     std::string text;
-    std::array<uint8_t, 9> keys;
+    std::array<uint8_t, shared::DrivingKeyCount> keys;
   };
   const Case cases[] = {
       {"empty", "", DefaultKeyCodes},
@@ -148,7 +180,7 @@ TEST_F(KeshFolder, AnEmptiedOrDamagedFileStillGivesKeysThatDriveAndSavesThemBack
       {"zeros written in", "KeyAcsel, 0\r\nKeyBreak, 0\r\nKeyScreen, 0\r\n", DefaultKeyCodes},
       {"cut short", whole.substr(0, cut),
        {played.keyCodes[0], played.keyCodes[1], played.keyCodes[2], played.keyCodes[3], DefaultKeyCodes[4],
-        DefaultKeyCodes[5], DefaultKeyCodes[6], DefaultKeyCodes[7], DefaultKeyCodes[8]}},
+        DefaultKeyCodes[5], DefaultKeyCodes[6], DefaultKeyCodes[7], DefaultKeyCodes[8], DefaultKeyCodes[9]}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,7 +244,7 @@ TEST_F(KeshFolder, WithoutAHandBrakeKeyTheLevelCannotBeKept) {
   // with 0 cannot be decoded with it: level 0; the rest is in.
   EXPECT_TRUE(LoadSettings(loaded, root_));
   EXPECT_EQ(loaded.progressLevel, 0);
-  std::array<uint8_t, 9> keys = saved.keyCodes;
+  std::array<uint8_t, shared::DrivingKeyCount> keys = saved.keyCodes;
   keys[4] = DefaultKeyCodes[4];
   EXPECT_EQ(loaded.keyCodes, keys);
   EXPECT_EQ(loaded.options.value, saved.options.value);

@@ -56,16 +56,23 @@ TEST(OptionsRows, FollowTheFocusOrderDownTheScreen) {
   }
   EXPECT_STREQ(OptionsRows[2].caption, "T&L");
   EXPECT_EQ(OptionsRows[4].index, static_cast<int>(Option::Vol));
-  // "Main Menu" stays last, the ghost's slider right above it
-  EXPECT_STREQ(OptionsRows[17].controlName, "butMnu");
-  EXPECT_EQ(OptionsRows[17].controlTop, 540);
-  EXPECT_STREQ(OptionsRows[16].controlName, "fadGhost");
-  EXPECT_EQ(OptionsRows[16].kind, OptionsRowKind::Slider);
-  EXPECT_EQ(OptionsRows[16].index, static_cast<int>(Option::Ghost));
-  EXPECT_LE(OptionsRows[16].labelTop + RowLabelHeight, OptionsRows[17].labelTop) << "no overlap with Main Menu";
-  // the seven sliders then the nine keys, each in its own order
+  // "Main Menu" stays last, the ghost's slider right above it, the restart
+  // key's row (the tenth key) above that, right after the first nine keys
+  EXPECT_STREQ(OptionsRows[18].controlName, "butMnu");
+  EXPECT_EQ(OptionsRows[18].controlTop, 568);
+  EXPECT_STREQ(OptionsRows[17].controlName, "fadGhost");
+  EXPECT_EQ(OptionsRows[17].kind, OptionsRowKind::Slider);
+  EXPECT_EQ(OptionsRows[17].index, static_cast<int>(Option::Ghost));
+  EXPECT_LE(OptionsRows[17].labelTop + RowLabelHeight, OptionsRows[18].labelTop) << "no overlap with Main Menu";
+  EXPECT_STREQ(OptionsRows[16].caption, "Restart");
+  EXPECT_EQ(OptionsRows[16].kind, OptionsRowKind::Key);
+  EXPECT_LE(OptionsRows[16].labelTop + RowLabelHeight, OptionsRows[17].labelTop) << "no overlap with Ghost";
+  // the seven sliders then the ten keys, each in its own order
   for (int s = 0; s < 7; ++s) EXPECT_EQ(OptionsRows[s].index, s);
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(OptionsRows[7 + k].index, k);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(OptionsRows[7 + k].index, k);
+  // the controller's legend (two lines of small print) stays inside the window, below Main Menu
+  EXPECT_GE(GamepadLegendTop, OptionsRows[18].labelTop + RowLabelHeight);
+  EXPECT_LE(GamepadLegendTop + 28, OptionsClientHeight);
 }
 
 TEST(KeyCapture, EscapeCancelsNamedKeysAreTakenOthersIgnored) {

@@ -59,12 +59,12 @@ std::string Value(const std::string& text, std::string_view key) {
   return v ? std::string(shared::TrimSpaces(*v)) : "<missing>";
 }
 
-TEST(RaceHandOff, WritesTheTwentySevenLinesAndTheGhostLineInTheirExactForm) {
+TEST(RaceHandOff, WritesTheTwentySevenLinesThenTheGhostAndRestartLinesInTheirExactForm) {
   GameFolder game;
   WriteTrackWithRecord(game);
   LauncherState s = SpiderState();
   s.options.value = {2, 1, 0, 1, 4, 1, 2, 0};
-  s.keyCodes = {87, 83, 65, 68, 17, 81, 69, 86, 44};
+  s.keyCodes = {87, 83, 65, 68, 17, 81, 69, 86, 44, 82};
   const int now = Now();
   ASSERT_TRUE(WriteRaceSettings(s, game.Root(), "test", now));
   const std::string text = ReadRaceIni(game);
@@ -95,7 +95,8 @@ TEST(RaceHandOff, WritesTheTwentySevenLinesAndTheGhostLineInTheirExactForm) {
       "CameraPos, 0\r\n"
       "SoundVol, 40 \r\n"
       "LapCount,-1 \r\n"
-      "Ghost, 0 \r\n";
+      "Ghost, 0 \r\n"
+      "KeyRestart, 82 \r\n";
   const size_t firstLineEnd = text.find("\r\n");
   ASSERT_NE(firstLineEnd, std::string::npos);
   EXPECT_EQ(text.substr(firstLineEnd + 2), expectedTail);
@@ -119,6 +120,20 @@ TEST(RaceHandOff, TheGhostOptionIsHandedToTheRace) {
     race::ReadRaceSettings(race);
     EXPECT_EQ(race.settings.Ghost, ghost == 1);
     EXPECT_EQ(race.settings.LapCount, -1);
+  }
+}
+
+TEST(RaceHandOff, TheRestartKeyReboundInTheOptionsIsTheOneTheRaceReads) {
+  GameFolder game;
+  for (uint8_t key : {uint8_t{8}, uint8_t{82}, uint8_t{13}}) {
+    LauncherState s;
+    s.keyCodes[shared::RestartKeyIndex] = key;
+    ASSERT_TRUE(WriteRaceSettings(s, game.Root(), "test", Now()));
+    race::Race race;
+    race.platform.appFolder = game.Root();
+    race::ReadRaceSettings(race);
+    EXPECT_EQ(race.settings.KeyRestart, key);
+    EXPECT_EQ(race.settings.KeyScreen, s.keyCodes[8]) << "the nine keys before it read as before";
   }
 }
 

@@ -50,7 +50,7 @@ TEST(ReadRaceSettings, ReadsEveryKeyAsTheLauncherWritesIt) {
   values.controlTime = 30720;
   values.carType = 2;
   values.carName = "Spider";
-  values.keyCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+  values.keyCodes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   values.screenWidth = 1024;
   values.screenHeight = 768;
   values.bpp = 16;
@@ -82,9 +82,9 @@ TEST(ReadRaceSettings, ReadsEveryKeyAsTheLauncherWritesIt) {
   EXPECT_FLOAT_EQ(s.Sens, static_cast<float>(shared::SensitivityForSlider(4)));
   EXPECT_EQ(s.Record, 5000);
   EXPECT_EQ(s.ControlTime, 30720);
-  const uint8_t keys[9] = {s.KeyAcsel, s.KeyBreak, s.KeyLeft, s.KeyRight, s.KeyHandBreak,
-                           s.KeyGearUp, s.KeyGearDown, s.KeyCameraPos, s.KeyScreen};
-  for (int k = 0; k < 9; ++k) EXPECT_EQ(keys[k], k + 1);
+  const uint8_t keys[10] = {s.KeyAcsel, s.KeyBreak, s.KeyLeft, s.KeyRight, s.KeyHandBreak,
+                            s.KeyGearUp, s.KeyGearDown, s.KeyCameraPos, s.KeyScreen, s.KeyRestart};
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(keys[k], k + 1);
   EXPECT_FLOAT_EQ(s.SoundVol, 70);
   EXPECT_EQ(s.LapCount, 3);
   EXPECT_EQ(r.race.clock.LapsLeft, 3);
@@ -138,6 +138,14 @@ TEST(ReadRaceSettings, LineEdgeCases) {
       {"no ghost line shows the ghost", "Ghost", {}, true, [](const Race& r) { EXPECT_TRUE(r.settings.Ghost); }},
       {"ghost off", "Ghost", {"Ghost, 0 "}, true, [](const Race& r) { EXPECT_FALSE(r.settings.Ghost); }},
       {"ghost on", "Ghost", {"Ghost,1"}, true, [](const Race& r) { EXPECT_TRUE(r.settings.Ghost); }},
+      {"no restart key line restarts with Backspace", "KeyRestart", {}, true,
+       [](const Race& r) { EXPECT_EQ(r.settings.KeyRestart, 8); }},
+      {"restart key R", "KeyRestart", {"KeyRestart, 82 "}, true,
+       [](const Race& r) { EXPECT_EQ(r.settings.KeyRestart, 82); }},
+      {"restart key 0 is Backspace", "KeyRestart", {"KeyRestart,0"}, true,
+       [](const Race& r) { EXPECT_EQ(r.settings.KeyRestart, 8); }},
+      {"restart key no key code is Backspace, the race still starts", "KeyRestart", {"KeyRestart, 300"}, true,
+       [](const Race& r) { EXPECT_EQ(r.settings.KeyRestart, 8); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
