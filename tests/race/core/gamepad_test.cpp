@@ -4,6 +4,7 @@
 // keep driving when the controller is pulled out.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -196,6 +197,52 @@ TEST(RaceGamepad, AControllerPulledOutMidRaceLeavesTheRaceRunningOnTheKeyboard) 
   EXPECT_GT(speedLater, speedAtPull) << "the keyboard drove on";
   ASSERT_TRUE(race.game.ReadResult());
   EXPECT_EQ(run.starter.started.size(), 1u);
+}
+
+}  // namespace
+}  // namespace dravo::race
+
+namespace dravo::race {
+namespace {
+
+TEST(RaceGamepad, RestartNeedsBackHeldHalfASecondAndATapOfBackStaysTheScreenshot) {
+  struct Case {
+    const char* name;
+    int32_t holdTicks;  // race ticks Back is held
+    int restarts;
+    bool screenshot;
+  };
+  const Case cases[] = {
+      {"a tap", 40, 0, true},
+      {"just short of half a second", 110, 0, true},
+      {"half a second", 140, 1, false},
+      {"two seconds: still one restart", 512, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VirtualController pad;
+    TwoLapRace race(true);
+    int32_t heldFor = -1;  // race ticks since Back went down; -1 not yet, -2 let go
+    race.run->everyTurn = [&](HeadlessRace& h, long turn) {
+      Race& r = *h.race;
+      if (turn == 1) h.keyboard.Press(GearUp), h.keyboard.Press(Accelerate);
+      if (turn == 100) {
+        pad.Press(SDL_CONTROLLER_BUTTON_BACK);
+        heldFor = 0;
+      } else if (heldFor >= 0) {
+        heldFor += r.clock.Ticks;
+        if (heldFor >= c.holdTicks) {
+          pad.Press(SDL_CONTROLLER_BUTTON_BACK, false);
+          heldFor = -2;
+        }
+      }
+      if (turn == 700) h.keyboard.Press(Escape);
+      if (turn > 700 && !r.clock.RaceRunning) h.keyboard.Press(Yes);
+    };
+    race.run->Run();
+    EXPECT_EQ(race.run->race->restart.Restarts, c.restarts);
+    EXPECT_EQ(std::filesystem::exists(race.game.Path("screen.bmp")), c.screenshot);
+  }
 }
 
 }  // namespace

@@ -102,9 +102,11 @@ struct WatchedRace {
 
   // What the player sees of the start hint in the frame drawn last; nullopt
   // when none was drawn.
-  std::optional<Spelled> HintInLastFrame() const {
+  std::optional<Spelled> HintInLastFrame() const { return TextInLastFrame(run->race->graphics.StartHintBuffer); }
+  std::optional<Spelled> SplitInLastFrame() const { return TextInLastFrame(run->race->graphics.SplitBuffer); }
+
+  std::optional<Spelled> TextInLastFrame(gfx::BufferId hint) const {
     if (!log) return std::nullopt;
-    const gfx::BufferId hint = run->race->graphics.StartHintBuffer;
     const std::vector<FrameCall>& calls = log->calls;
     size_t begin = calls.size();
     while (begin > 0 && calls[begin - 1].what != "BeginScene") --begin;
@@ -257,6 +259,47 @@ TEST(StartHint, EveryBindableKeyIsNamedInFullAndAnUnnamedOneGetsNoHint) {
     PanelInit(race);
     EXPECT_EQ(race.panel.StartHintGlyphs, 0) << int{unnamed};
   }
+}
+
+// The split after a checkpoint or the line, drawn as the start hint is, a
+// line lower; ahead and behind differ by the sign and by blue against orange
+// (a pair colour-blind players tell apart), the lap time in a light colour.
+TEST(SplitOnTheDashboard, ShowsTheSignedDifferenceInTheColourOfAheadOrBehindAndGoesAwayAfterItsTime) {
+  WatchedRace w(65, 1);
+  std::optional<Spelled> ahead, behind, gone;
+  int32_t ticksSinceBehind = -1;
+  w.run->everyTurn = [&](testing::HeadlessRace& r, long turn) {
+    Race& race = *r.race;
+    if (turn == 3) r.keyboard.Press(65);
+    if (turn == 5) ShowSplit(race, "", "-0.42", true, 512);
+    if (turn == 6) ahead = w.SplitInLastFrame();
+    if (turn == 7) {
+      ShowSplit(race, "1:23.45", "+1.07", false, 512);
+      ticksSinceBehind = 0;
+    }
+    if (turn == 8) behind = w.SplitInLastFrame();
+    if (ticksSinceBehind >= 0) ticksSinceBehind += race.clock.Ticks;
+    if (ticksSinceBehind > 512 + 32 && !gone) {
+      gone = w.SplitInLastFrame();
+      if (!gone) gone = Spelled{"(none)"};
+    }
+    if (gone) r.keyboard.Press(kEscape);
+    if (gone && !race.clock.RaceRunning) r.keyboard.Press('Y');
+  };
+  w.run->Run();
+  ASSERT_TRUE(ahead && behind && gone);
+  EXPECT_EQ(ahead->text, "-0.42");
+  for (uint32_t colour : ahead->colours) EXPECT_EQ(colour, 0x3399FFu);
+  EXPECT_EQ(behind->text, "1:23.45  +1.07");
+  ASSERT_EQ(behind->colours.size(), 12u);
+  // Quads are written in text order: seven of the lap time, then five of the difference.
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(behind->colours[i], 0xEEEEDDu) << i;
+  for (size_t i = 7; i < 12; ++i) EXPECT_EQ(behind->colours[i], 0xFF9922u) << i;
+  // Centred, below the start hint's line and above the quit question.
+  EXPECT_NEAR(behind->firstCentre + behind->lastCentre, 0.0f, 1e-4f);
+  EXPECT_GT(behind->bottom, 0.1f);
+  EXPECT_LT(behind->top, 0.34f);
+  EXPECT_EQ(gone->text, "(none)") << "about two seconds later the split is gone";
 }
 
 }  // namespace
