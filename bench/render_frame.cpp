@@ -1,5 +1,6 @@
 // Frames per second of RenderFrame with the OpenGL device, from the start
-// position of a shipped track, and the draw calls per frame.
+// position of a shipped track, and the draw calls per frame; and what the
+// restart key costs against one loop turn (physics and frame) in the same run.
 //
 // Needs a display whose screen has the benchmark's size, for example
 //   Xvfb :55 -screen 0 800x600x24 &  DISPLAY=:55 bench_render_frame --benchmark_filter=800
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "platform/system/files.h"
 #include "platform/input/keyboard.h"
 #include "platform/window/window.h"
+#include "race/core/restart.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"
 #include "race/render/car.h"
@@ -93,6 +96,49 @@ void BM_RenderFrame(benchmark::State& state) {
   if (!shot.empty()) device.SaveScreenshot(shot);
   race::ReleaseGraphics(r);
 }
+// Restarts and loop turns alternate, each timed on its own, so both figures
+// share the machine's state; the ratio is what the restart costs in frames.
+void BM_RestartAgainstFrame(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  std::unique_ptr<Scene> scene;
+  try {
+    scene = StartScene(width, height);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  race::Race& r = scene->race;
+  r.clock.RaceRunning = true;
+  r.settings.LapCount = -1;
+  r.clock.LapsLeft = -1;
+  scene->keyboard.Press(r.settings.KeyAcsel);
+  for (int i = 0; i < 3; ++i) race::RenderFrame(r);  // warm-up
+  using Clock = std::chrono::steady_clock;
+  Clock::duration restarts{}, frames{};
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    race::PhysicsFrame(r);
+    race::RenderFrame(r);
+    auto t1 = Clock::now();
+    race::RestartRace(r);
+    auto t2 = Clock::now();
+    frames += t1 - t0;
+    restarts += t2 - t1;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double frameUs = std::chrono::duration<double, std::micro>(frames).count() / n;
+  const double restartUs = std::chrono::duration<double, std::micro>(restarts).count() / n;
+  state.counters["frame_us"] = frameUs;
+  state.counters["restart_us"] = restartUs;
+  state.counters["restart_per_frame"] = restartUs / frameUs;
+  race::ReleaseGraphics(r);
+}
+BENCHMARK(BM_RestartAgainstFrame)
+    ->Name("RestartAgainstFrame/800x600")
+    ->Args({800, 600})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RenderFrame)
     ->Name("RenderFrame/800x600")
     ->Args({800, 600})

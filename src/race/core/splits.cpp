@@ -51,6 +51,7 @@ void SplitAtCheckpoint(Race& race, size_t index) {
 void SplitAtLine(Race& race, int32_t lapTime) {
   const shared::GhostLap* reference = SplitReference(race);
   const std::string lapText = shared::TimeToText(lapTime);
+  Trace(race, "lap " + lapText);
   const int number = race.track.checkpoints.CheckCount + 1;
   if (!reference) {
     ShowSplit(race, lapText, "", false, LineSplitShownTicks);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,9 @@
 #include "platform/system/files.h"
 #include "platform/system/process.h"
 #include "shared/le_bytes.h"
+#include "shared/race_time.h"
 #include "shared/record_slot.h"
+#include "support/race_harness.h"
 
 namespace dravo::launcher {
 namespace {
@@ -160,6 +163,73 @@ TEST_F(PlayCycle, EnterOnTheFirstTileRacesAlpineAndEscapeYesComesBackToTheMenu) 
   // The menu answers the keyboard at once after a return.
   Xdo("key Down");
   EXPECT_TRUE(WaitFor([&] { return LastView().find("tile=1") != std::string::npos; }, 10s)) << LastView();
+}
+
+// The player's own alpine is a straight road for this test: the car starts
+// on the line facing a checkpoint one cell ahead, so a lap is driven by keys
+// alone (forward over the checkpoint, then back across the line in reverse).
+// The small test loop's buildings and trees stay in a corner (its own start
+// and checkpoint made road) for the checks a track must pass. It keeps
+// alpine's record area and record key, so alpine's records stand.
+void PutStraightRoadAsAlpine(const fs::path& shippedMaps, const fs::path& playersMaps) {
+  const auto shipped = *platform::ReadFileBytes(shippedMaps / "alpine.race_map");
+  dravo::testing::TrackSpec road = dravo::testing::DefaultTrack();
+  road.textureSet = "alpine";
+  road.map.resize(64);
+  for (std::string& line : road.map) {
+    line.resize(64, '.');
+    std::replace(line.begin(), line.end(), '6', '2');
+    std::replace(line.begin(), line.end(), '3', '2');
+  }
+  for (size_t line = 20; line < 56; ++line) road.map[line].replace(28, 5, "12221");
+  road.map[40][30] = '4';  // the start arrow, heading 0: toward the lines above
+  road.map[39][30] = '3';  // the checkpoint right in front of it
+  road.trackKey = static_cast<int16_t>(shared::Le16(shipped, 18));
+  std::copy(shipped.begin() + 20, shipped.begin() + 68, road.records.begin());
+  const auto trees = road.trees;
+  while (road.trees.size() < static_cast<size_t>(*road.trackKey)) road.trees.push_back(trees[road.trees.size() % 2]);
+  fs::create_directories(playersMaps);
+  ASSERT_TRUE(platform::WriteFileBytes(playersMaps / "alpine.race_map", dravo::testing::MakeTrackFile(road)));
+}
+
+TEST_F(PlayCycle, TheRestartKeyPutsTheRaceBackAndTheLapDrivenAfterItIsTheResults) {
+  ASSERT_NO_FATAL_FAILURE(MakePlayersFolder());
+  ASSERT_NO_FATAL_FAILURE(PutStraightRoadAsAlpine(programs_.parent_path().parent_path() / "share/dravo/Maps",
+                                                  game_ / "Maps"));
+  const auto record = ReadRecord(game_, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(record);
+  ASSERT_NO_FATAL_FAILURE(StartAFreeRace());
+
+  // Drive off, over the checkpoint; then the restart key (Backspace).
+  EXPECT_TRUE(display_.Hold("a", 300ms));
+  EXPECT_TRUE(display_.Hold("Up", 1500ms));
+  EXPECT_TRUE(display_.Hold("BackSpace", 300ms));
+  ASSERT_TRUE(WaitForLog("race: restart")) << "the restart key was not taken";
+  EXPECT_EQ(Count(ReadText(log_), "race: lap "), 0) << "no lap before the restart";
+
+  // A lap from the start: first gear, forward over the checkpoint, stop,
+  // reverse (two gears down), back across the line.
+  EXPECT_TRUE(display_.Hold("a", 300ms));
+  EXPECT_TRUE(display_.Hold("Up", 1500ms));
+  EXPECT_TRUE(display_.Hold("Down", 2000ms));
+  EXPECT_TRUE(display_.Hold("z", 300ms));
+  EXPECT_TRUE(display_.Hold("z", 300ms));
+  for (int i = 0; i < 20 && Count(ReadText(log_), "race: lap ") == 0; ++i) display_.Hold("Up", 500ms);
+  const std::string text = ReadText(log_);
+  const size_t lapAt = text.find("race: lap ");
+  ASSERT_NE(lapAt, std::string::npos) << "no lap after the restart";
+  const std::string lapTime = text.substr(lapAt + 10, text.find('\n', lapAt) - lapAt - 10);
+  EXPECT_EQ(Count(text, "race: restart"), 1);
+
+  // Quit; the launcher takes the result: the lap after the restart is the
+  // new record of the Arrow.
+  testing::QuitTheRace(display_, programs_);
+  ASSERT_TRUE(WaitForLog("dravo: dialog name")) << "a lap of " << lapTime << " beats " << record->time;
+  ASSERT_TRUE(Answer({"key ctrl+a", "type --delay 30 Restarter", "key Return"}, "dravo: ready"));
+  const auto now = ReadRecord(game_, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, "Restarter");
+  EXPECT_EQ(shared::TimeToText(now->time), lapTime);
 }
 
 TEST_F(PlayCycle, ClosingTheRaceWindowQuitsTheRaceAndComesBackToTheMenu) {
