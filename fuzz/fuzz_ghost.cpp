@@ -1,6 +1,8 @@
 // Fuzzes the ghost file reader: the bytes are a ghost file. Whatever it
-// holds, reading stays inside the bytes; a file that reads is written back
-// byte for byte, and every pose of its lap, recorded or in between, is a
+// holds, reading stays inside the bytes; a file of the current version that
+// reads is written back byte for byte (an older one reads back as the same
+// lap from the current version's bytes), its checkpoints lie in lap order
+// within the lap, and every pose of its lap, recorded or in between, is a
 // finite pose inside the field. The launcher's settling of a candidate made
 // of the same bytes keeps it as the ghost exactly when it reads as the
 // record's lap.
@@ -42,7 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
   const auto lap = shared::DecodeGhostLap(bytes);
   if (lap) {
-    if (shared::EncodeGhostLap(*lap) != bytes) __builtin_trap();
+    const std::vector<uint8_t> again = shared::EncodeGhostLap(*lap);
+    if (lap->version == shared::GhostFileVersion) {
+      if (again != bytes) __builtin_trap();
+    } else {
+      const auto current = shared::DecodeGhostLap(again);
+      if (!current || current->version != shared::GhostFileVersion || current->lapTime != lap->lapTime ||
+          current->poses.size() != lap->poses.size() || !current->checkpoints.empty())
+        __builtin_trap();
+    }
+    uint32_t lastStep = 0;
+    for (const shared::GhostCheckpoint& c : lap->checkpoints) {
+      if (c.step < lastStep || c.step > lap->lapSteps || c.checkpoint >= shared::MaxGhostCheckpoints) __builtin_trap();
+      lastStep = c.step;
+    }
     if (lap->poses.size() != shared::GhostPoseCount(lap->lapSteps, lap->ticksPerPose)) __builtin_trap();
     for (uint32_t step : {0u, 1u, lap->lapSteps / 2, lap->lapSteps - 1, lap->lapSteps, lap->lapSteps + 9})
       if (!Finite(shared::GhostPoseAt(*lap, step))) __builtin_trap();
