@@ -49,7 +49,8 @@ void Targets(std::string_view text) {
 
 void TargetsInTheMenu(const uint8_t* data, size_t size) {
   fuzz::WriteBytes(Folder() / "Maps" / "t.medals", data, size);
-  const uint32_t fingerprint = shared::TrackFingerprint(*platform::ReadFileBytes(Folder() / "Maps" / "t.race_map"));
+  const uint32_t fingerprint =
+      shared::TrackFingerprint(*platform::ReadFileBytes(Folder() / "Maps" / "t.race_map"));
   const auto parsed = shared::ParseMedalTargets(std::string_view(reinterpret_cast<const char*>(data), size));
   for (int car = 0; car <= 4; ++car) {
     const auto read = launcher::ReadMedalTargets(Folder(), "T", car);
@@ -78,7 +79,8 @@ void Medals(const uint8_t* data, size_t size) {
       if (load.book.Best(e.track, e.car) != e.medal || e.medal == shared::Medal::None) __builtin_trap();
   } else {
     if (load.message[0].empty() || load.book.Count() != 0 || !load.mayWrite) __builtin_trap();
-    if (fs::exists(file) || platform::ReadFileBytes(aside) != std::vector<uint8_t>(data, data + size)) __builtin_trap();
+    if (fs::exists(file) || platform::ReadFileBytes(aside) != std::vector<uint8_t>(data, data + size))
+      __builtin_trap();
   }
 }
 

@@ -56,10 +56,14 @@ std::optional<uint32_t> ParseFingerprint(std::string_view text) {
   uint32_t value = 0;
   for (char c : text) {
     int digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return std::nullopt;
     value = value << 4 | static_cast<uint32_t>(digit);
   }
   return value;
@@ -118,8 +122,10 @@ Medal MedalForLap(const MedalTimes& times, int32_t lap) {
 }
 
 uint32_t TrackFingerprint(std::span<const uint8_t> trackFile) {
-  std::vector<uint8_t> layout(trackFile.begin(), trackFile.begin() + std::min(trackFile.size(), RecordAreaBegin));
-  if (trackFile.size() > RecordAreaEnd) layout.insert(layout.end(), trackFile.begin() + RecordAreaEnd, trackFile.end());
+  std::vector<uint8_t> layout(trackFile.begin(),
+                              trackFile.begin() + std::min(trackFile.size(), RecordAreaBegin));
+  if (trackFile.size() > RecordAreaEnd)
+    layout.insert(layout.end(), trackFile.begin() + RecordAreaEnd, trackFile.end());
   return Crc32(layout);
 }
 
@@ -133,8 +139,8 @@ std::string FormatMedalTargets(const TrackMedalTargets& targets, std::string_vie
   for (size_t car = 0; car < targets.cars.size(); ++car) {
     if (!targets.cars[car]) continue;
     const auto& t = targets.cars[car]->target;
-    std::snprintf(line, sizeof line, "%s, %d, %d, %d, %d\n", std::string(MedalCarNames[car]).c_str(), t[0], t[1],
-                  t[2], t[3]);
+    std::snprintf(line, sizeof line, "%s, %d, %d, %d, %d\n", std::string(MedalCarNames[car]).c_str(), t[0],
+                  t[1], t[2], t[3]);
     text += line;
   }
   return text;

@@ -85,7 +85,7 @@ uint32_t TrackFingerprint(std::span<const uint8_t> trackFile);
 
 // The targets of one track.
 struct TrackMedalTargets {
-  uint32_t track = 0;                              // TrackFingerprint of the measured file
+  uint32_t track = 0;                             // TrackFingerprint of the measured file
   std::array<std::optional<MedalTimes>, 3> cars;  // by car type - 1
   bool operator==(const TrackMedalTargets&) const = default;
 };

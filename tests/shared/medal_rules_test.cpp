@@ -1,12 +1,11 @@
 // Medals: the targets an author lap sets, the medal a lap earns, and the
 // targets file beside each track.
-#include "shared/medals.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "shared/medals.h"
 #include "shared/race_time.h"
 
 namespace dravo::shared {
@@ -80,7 +79,8 @@ TEST(MedalRule, NamesAndCarsReadAsTheFilesWriteThem) {
     EXPECT_EQ(MedalFromName(rule.name), rule.medal);
     EXPECT_EQ(RuleOf(rule.medal), &rule);
   }
-  for (const char* name : {"Gold", "none", "", "platinum", "gold "}) EXPECT_FALSE(MedalFromName(name)) << name;
+  for (const char* name : {"Gold", "none", "", "platinum", "gold "})
+    EXPECT_FALSE(MedalFromName(name)) << name;
   EXPECT_EQ(RuleOf(Medal::None), nullptr);
   EXPECT_EQ(MedalCarType("arrow"), 1);
   EXPECT_EQ(MedalCarType("vulcan"), 3);
@@ -107,7 +107,8 @@ TEST(MedalTargetsFile, ReadsBackWhatWasWrittenInTheSameBytesEveryTime) {
 }
 
 TEST(MedalTargetsFile, ToleratesWindowsLineEndsCommentsAndEmptyLines) {
-  const auto read = ParseMedalTargets("# made by hand\r\n\r\ntrack, 1A2B3C4D\r\n  \r\nvulcan ,9000, 9450,11250,14850\r\n");
+  const auto read =
+      ParseMedalTargets("# made by hand\r\n\r\ntrack, 1A2B3C4D\r\n  \r\nvulcan ,9000, 9450,11250,14850\r\n");
   ASSERT_TRUE(read);
   EXPECT_EQ(read->track, 0x1a2b3c4du);
   ASSERT_TRUE(read->cars[2]);

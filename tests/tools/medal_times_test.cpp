@@ -58,8 +58,9 @@ TEST_P(MedalsOn, TheGoodAutopilotSetsTheAuthorTimeAndANewcomerEarnsBronze) {
               CarName(car), shared::TimeToText(targets->Of(Medal::Author)).c_str(),
               shared::TimeToText(targets->Of(Medal::Gold)).c_str(),
               shared::TimeToText(targets->Of(Medal::Silver)).c_str(),
-              shared::TimeToText(targets->Of(Medal::Bronze)).c_str(), shared::TimeToText(BestLap(slow)).c_str(),
-              static_cast<double>(BestLap(slow)) / *author.bestLap, std::string(shared::RuleOf(earned) ? shared::RuleOf(earned)->name : "none").c_str());
+              shared::TimeToText(targets->Of(Medal::Bronze)).c_str(),
+              shared::TimeToText(BestLap(slow)).c_str(), static_cast<double>(BestLap(slow)) / *author.bestLap,
+              std::string(shared::RuleOf(earned) ? shared::RuleOf(earned)->name : "none").c_str());
   EXPECT_GE(earned, Medal::Bronze) << "the newcomer's best lap " << shared::TimeToText(BestLap(slow));
 }
 
@@ -75,8 +76,10 @@ INSTANTIATE_TEST_SUITE_P(Tracks, MedalsOn,
 TEST(MedalTargets, TheSameTrackGivesTheSameFileBytesAsTheBuildMade) {
   const std::string track = "frost and sun";
   std::array<medals::AuthorDrive, 3> drives;
-  for (int car = 1; car <= 3; ++car) drives[static_cast<size_t>(car - 1)] = medals::DriveAuthorLaps(GameDir(), track, car);
-  const std::string text = shared::FormatMedalTargets(medals::TargetsFromDrives(GameDir(), track, drives), track);
+  for (int car = 1; car <= 3; ++car)
+    drives[static_cast<size_t>(car - 1)] = medals::DriveAuthorLaps(GameDir(), track, car);
+  const std::string text =
+      shared::FormatMedalTargets(medals::TargetsFromDrives(GameDir(), track, drives), track);
   const auto shipped = platform::ReadFileBytes(GameDir() / "Maps" / (track + ".medals"));
   ASSERT_TRUE(shipped);
   EXPECT_EQ(text, std::string(shipped->begin(), shipped->end()));

@@ -53,9 +53,12 @@ int main(int argc, char** argv) {
   fs::path game, data;
   for (int i = 1; i < argc; ++i) {
     if (i + 1 >= argc) return Usage();
-    if (!std::strcmp(argv[i], "--game")) game = argv[++i];
-    else if (!std::strcmp(argv[i], "--data")) data = argv[++i];
-    else return Usage();
+    if (!std::strcmp(argv[i], "--game"))
+      game = argv[++i];
+    else if (!std::strcmp(argv[i], "--data"))
+      data = argv[++i];
+    else
+      return Usage();
   }
   if (game.empty() || data.empty()) return Usage();
 
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
     auto worker = [&] {
       for (size_t job; (job = next++) < tracks.size() * 3;) {
         try {
-          drives[job / 3][job % 3] = medals::DriveAuthorLaps(game, tracks[job / 3], static_cast<int>(job % 3) + 1);
+          drives[job / 3][job % 3] =
+              medals::DriveAuthorLaps(game, tracks[job / 3], static_cast<int>(job % 3) + 1);
         } catch (...) {
           std::lock_guard<std::mutex> lock(failureMutex);
           if (!failure) failure = std::current_exception();
@@ -103,9 +107,11 @@ int main(int argc, char** argv) {
         std::printf("\n");
       }
       const std::string text = shared::FormatMedalTargets(targets, tracks[t]);
-      out.Write("Maps/" + tracks[t] + std::string(shared::MedalTargetsExtension), datagen::Bytes(text.begin(), text.end()));
+      out.Write("Maps/" + tracks[t] + std::string(shared::MedalTargetsExtension),
+                datagen::Bytes(text.begin(), text.end()));
     }
-    std::printf("medals: %zu tracks, %d files written, %d unchanged\n", tracks.size(), out.written(), out.unchanged());
+    std::printf("medals: %zu tracks, %d files written, %d unchanged\n", tracks.size(), out.written(),
+                out.unchanged());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "medals: %s\n", e.what());
     return 1;

@@ -23,10 +23,13 @@ constexpr bool SameCarName(std::string_view menu, std::string_view file) {
     if ((menu[i] >= 'A' && menu[i] <= 'Z' ? menu[i] - 'A' + 'a' : menu[i]) != file[i]) return false;
   return true;
 }
-static_assert(SameCarName(CarNames[0], shared::MedalCarNames[0]) && SameCarName(CarNames[1], shared::MedalCarNames[1]) &&
+static_assert(SameCarName(CarNames[0], shared::MedalCarNames[0]) &&
+              SameCarName(CarNames[1], shared::MedalCarNames[1]) &&
               SameCarName(CarNames[2], shared::MedalCarNames[2]));
 
-bool SameTrack(std::string_view a, std::string_view b) { return shared::LowerAscii(a) == shared::LowerAscii(b); }
+bool SameTrack(std::string_view a, std::string_view b) {
+  return shared::LowerAscii(a) == shared::LowerAscii(b);
+}
 
 // A name the file keeps as it is: not empty, no spaces at its ends (the
 // reader trims them), no control characters (a line end would split it).
@@ -55,7 +58,8 @@ std::optional<std::vector<std::string_view>> WholeLines(std::string_view text) {
 // "end, <count>" with a plain decimal count; nullopt for any other line.
 std::optional<size_t> EndLineCount(std::string_view line) {
   const size_t comma = line.find(',');
-  if (comma == std::string_view::npos || shared::TrimSpaces(line.substr(0, comma)) != "end") return std::nullopt;
+  if (comma == std::string_view::npos || shared::TrimSpaces(line.substr(0, comma)) != "end")
+    return std::nullopt;
   const std::string_view number = shared::TrimSpaces(line.substr(comma + 1));
   if (number.empty() || number.size() > 9) return std::nullopt;
   size_t count = 0;
@@ -73,7 +77,8 @@ std::optional<EarnedMedal> MedalLine(std::string_view line) {
   const size_t carComma = line.rfind(',', medalComma - 1);
   if (carComma == std::string_view::npos) return std::nullopt;
   const std::string_view track = shared::TrimSpaces(line.substr(0, carComma));
-  const int car = shared::MedalCarType(shared::TrimSpaces(line.substr(carComma + 1, medalComma - carComma - 1)));
+  const int car =
+      shared::MedalCarType(shared::TrimSpaces(line.substr(carComma + 1, medalComma - carComma - 1)));
   const auto medal = shared::MedalFromName(shared::TrimSpaces(line.substr(medalComma + 1)));
   if (!KeepableTrackName(track) || car == 0 || !medal) return std::nullopt;
   return EarnedMedal{std::string(track), car, *medal};
@@ -154,7 +159,8 @@ MedalBookLoad LoadMedalBook(const fs::path& appFolder) {
   const bool regular = fs::is_regular_file(*file, ec);
   const auto bytes = regular ? platform::ReadFileBytes(*file, MaxMedalsFileBytes) : std::nullopt;
   if (bytes) {
-    if (auto book = ParseMedalBook(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
+    if (auto book =
+            ParseMedalBook(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
       load.book = std::move(*book);
       return load;
     }
@@ -179,10 +185,12 @@ platform::WriteResult SaveMedalBook(const MedalBook& book, const fs::path& appFo
   return platform::WriteFileAtomically(*file, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::optional<shared::MedalTimes> ReadMedalTargets(const fs::path& appFolder, std::string_view track, int car) {
+std::optional<shared::MedalTimes> ReadMedalTargets(const fs::path& appFolder, std::string_view track,
+                                                   int car) {
   if (track.empty() || car < 1 || car > 3) return std::nullopt;
   const std::string base = "Maps\\" + std::string(track);
-  const auto targetsFile = platform::ResolveGamePath(appFolder, base + std::string(shared::MedalTargetsExtension));
+  const auto targetsFile =
+      platform::ResolveGamePath(appFolder, base + std::string(shared::MedalTargetsExtension));
   const auto trackFile = platform::ResolveGamePath(appFolder, base + std::string(TrackExtension));
   if (!targetsFile || !trackFile) return std::nullopt;
   const auto text = platform::ReadFileBytes(*targetsFile, shared::MaxMedalTargetsBytes);

@@ -84,7 +84,7 @@ platform::WriteResult SaveMedalBook(const MedalBook& book, const std::filesystem
 // Maps/<track>.medals, when it is whole and was measured on the track file
 // Maps/<track>.race_map as it is now. nullopt otherwise: the pair shows no
 // medals and earns none.
-std::optional<shared::MedalTimes> ReadMedalTargets(const std::filesystem::path& appFolder, std::string_view track,
-                                                   int car);
+std::optional<shared::MedalTimes> ReadMedalTargets(const std::filesystem::path& appFolder,
+                                                   std::string_view track, int car);
 
 }  // namespace dravo::launcher

@@ -103,7 +103,7 @@ void MainMenu::Load() {
   MedalBookLoad medals = LoadMedalBook(platform_.appFolder);
   medals_ = std::move(medals.book);
   medalsWritable_ = medals.mayWrite;
-  medalsMessage_ = medals.message;
+  if (!medals.message[0].empty()) medalsMessage_ = medals.message;  // a message not yet told stays
   view_.focusedTile = -1;
   SelectTrack(0);
   SelectCar(0);
@@ -115,7 +115,8 @@ void MainMenu::Activate() {
   if (view_.focusedTile != -1) return;
   FocusTile(0);
   // A damaged medals file, told before the race result may earn a new medal.
-  if (!medalsMessage_[0].empty()) Message(std::exchange(medalsMessage_[0], ""), std::exchange(medalsMessage_[1], ""));
+  if (!medalsMessage_[0].empty())
+    Message(std::exchange(medalsMessage_[0], ""), std::exchange(medalsMessage_[1], ""));
   ReadRaceResult();
   if (ended_) return;
   if (state_.progressLevel == 4) view_.labEditorVisible = true;

@@ -162,7 +162,7 @@ class MainMenu {
   MenuView view_;
   std::vector<std::string> tracks_;
   MedalBook medals_;
-  bool medalsWritable_ = true;                  // false while a damaged medals file could not be moved aside
+  bool medalsWritable_ = true;                // false while a damaged medals file could not be moved aside
   std::array<std::string, 2> medalsMessage_;  // told at the first activation, when not empty
   bool menuLoaded_ = false;
   bool ended_ = false;

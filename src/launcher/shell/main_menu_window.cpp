@@ -212,12 +212,13 @@ void MainMenuWindow::BuildControls() {
   labMedal_ = label("labMedal", QRect(304, 208, 190, 22), "Tahoma", 11, true, Qt::AlignHCenter, white);
   for (size_t i = 0; i < labMedalTitle_.size(); ++i) {
     const int y = 231 + 15 * static_cast<int>(i);
-    labMedalTitle_[i] = label(("labMedalTitle" + std::to_string(i)).c_str(), QRect(326, y, 84, 16), "Tahoma", 9.75,
-                              true, Qt::AlignLeft, white);
-    labMedalTime_[i] = label(("labMedalTime" + std::to_string(i)).c_str(), QRect(410, y, 62, 16), "Tahoma", 9.75,
-                             false, Qt::AlignRight, white);
+    labMedalTitle_[i] = label(("labMedalTitle" + std::to_string(i)).c_str(), QRect(326, y, 84, 16), "Tahoma",
+                              9.75, true, Qt::AlignLeft, white);
+    labMedalTime_[i] = label(("labMedalTime" + std::to_string(i)).c_str(), QRect(410, y, 62, 16), "Tahoma",
+                             9.75, false, Qt::AlignRight, white);
   }
-  labMedalCount_ = label("labMedalCount", QRect(608, 380, 140, 20), "Tahoma", 11, true, Qt::AlignRight, white);
+  labMedalCount_ =
+      label("labMedalCount", QRect(608, 380, 140, 20), "Tahoma", 11, true, Qt::AlignRight, white);
   labEditor_ = label("labEditor", QRect(40, 308, 258, 19), "Tahoma", 12, true, Qt::AlignHCenter, white);
   labEditor_->setText("Execute track editor");
   {
@@ -406,12 +407,14 @@ void MainMenuWindow::Refresh() {
   labRecName_->setText(Text(v.labRecName));
   labMedal_->setText(Text(v.labMedal));
   // The targets come best first: the first one earned is the player's medal.
-  const auto best = std::find_if(v.medalTargets.begin(), v.medalTargets.end(), [](auto& t) { return t.earned; });
+  const auto best =
+      std::find_if(v.medalTargets.begin(), v.medalTargets.end(), [](auto& t) { return t.earned; });
   SetTextColour(labMedal_, best == v.medalTargets.end() ? QColor(255, 255, 255) : MedalColour(best->medal));
   for (size_t i = 0; i < labMedalTitle_.size(); ++i) {
     const MedalTarget* t = i < v.medalTargets.size() ? &v.medalTargets[i] : nullptr;
     // A filled disc for a medal the player has, an open one for the others.
-    labMedalTitle_[i]->setText(t ? QString::fromUtf8(t->earned ? "\u25CF " : "\u25CB ") + Text(t->title) : QString());
+    labMedalTitle_[i]->setText(t ? QString::fromUtf8(t->earned ? "\u25CF " : "\u25CB ") + Text(t->title)
+                                 : QString());
     labMedalTime_[i]->setText(t ? Text(t->time) : QString());
     const QColor colour = t && t->earned ? MedalColour(t->medal) : NotEarnedColour();
     SetTextColour(labMedalTitle_[i], colour);

@@ -76,7 +76,9 @@ struct MedalMenu {
       if (line.rfind("message: ", 0) == 0) messages.push_back(line);
     return messages;
   }
-  Medal Kept(const std::string& track, int car) const { return LoadMedalBook(app.folder).book.Best(track, car); }
+  Medal Kept(const std::string& track, int car) const {
+    return LoadMedalBook(app.folder).book.Best(track, car);
+  }
   fs::path File() const { return app.folder / MedalsFileName; }
   fs::path KeptAside(const std::string& name = "medals.damaged.txt") const { return app.folder / name; }
 
@@ -161,7 +163,7 @@ TEST(MedalEarning, EachTrackAndCarKeepsItsOwnMedal) {
   MedalMenu m;
   m.WriteTargets({Author, 9000});
   m.Race(1, Gold);
-  m.Race(2, 14000);  // bronze for the Spider's targets (9000: bronze up to 14850)
+  m.Race(2, 14000);               // bronze for the Spider's targets (9000: bronze up to 14850)
   m.Race(1, 9000, -1, "desert");  // desert has no targets
   EXPECT_EQ(m.Kept("alpine", 1), Medal::Gold);
   EXPECT_EQ(m.Kept("ALPINE", 2), Medal::Bronze) << "track names in any letter case";
@@ -180,7 +182,8 @@ TEST(MedalEarning, WithoutTargetsThatFitTheTrackNothingIsShownOrEarned) {
     int car;
   } cases[] = {
       {"no targets file", [](MedalMenu& m) { fs::remove(m.app.folder / "Maps" / "alpine.medals"); }, 1},
-      {"a damaged targets file", [](MedalMenu& m) { Write(m.app.folder / "Maps" / "alpine.medals", "arrow, 1\n"); }, 1},
+      {"a damaged targets file",
+       [](MedalMenu& m) { Write(m.app.folder / "Maps" / "alpine.medals", "arrow, 1\n"); }, 1},
       {"targets of the track before it was edited",
        [](MedalMenu& m) {
          auto track = m.app.Bytes(m.app.Track("alpine"));
@@ -250,7 +253,9 @@ TEST(MedalsFile, ADamagedFileGivesNoMedalsAMessageAndIsKeptAsideWhole) {
   } cases[] = {
       {"cut inside a line", whole.substr(0, whole.size() - 3)},
       {"cut at a line end", "alpine, arrow, silver\n"},
-      {"garbage", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0", 20)},
+      {"garbage", std::string("\x7f"
+                              "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+                              20)},
       {"an unknown medal", "alpine, arrow, platinum\nend, 1\n"},
       {"an unknown car", "alpine, truck, gold\nend, 1\n"},
       {"a pair twice", "alpine, arrow, gold\nALPINE, arrow, bronze\nend, 2\n"},
@@ -270,8 +275,9 @@ TEST(MedalsFile, ADamagedFileGivesNoMedalsAMessageAndIsKeptAsideWhole) {
     EXPECT_EQ(m.Messages(),
               std::vector<std::string>{"message: The medals file was damaged: / kept as medals.damaged.txt"});
     EXPECT_EQ(Read(m.KeptAside()), c.text) << "the damaged file is kept as it was";
-    EXPECT_EQ(Read(m.File()), "# Medals earned in Dravo: track, car, best medal (bronze, silver, gold, author).\n"
-                              "alpine, arrow, gold\nend, 1\n")
+    EXPECT_EQ(Read(m.File()),
+              "# Medals earned in Dravo: track, car, best medal (bronze, silver, gold, author).\n"
+              "alpine, arrow, gold\nend, 1\n")
         << "medals start anew";
     EXPECT_EQ(m.view().labMedal, "Your medal: Gold");
   }
@@ -283,8 +289,8 @@ TEST(MedalsFile, AnUnreadableFileGivesNoMedalsAMessageAndIsKeptAside) {
   m.Load();
   EXPECT_EQ(m.view().labMedalCount, "Medals: 0");
   m.Race(1, Bronze);
-  EXPECT_EQ(m.Messages(),
-            std::vector<std::string>{"message: The medals file could not be read: / kept as medals.damaged.txt"});
+  EXPECT_EQ(m.Messages(), std::vector<std::string>{
+                              "message: The medals file could not be read: / kept as medals.damaged.txt"});
   EXPECT_TRUE(fs::is_directory(m.KeptAside() / "inside"));
   EXPECT_EQ(m.Kept("alpine", 1), Medal::Bronze);
 }
@@ -307,8 +313,9 @@ TEST(MedalsFile, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
   for (int n = 2; n <= 99; ++n) Write(m.KeptAside("medals.damaged-" + std::to_string(n) + ".txt"), "n");
   Write(m.File(), "alpine, arrow, silver\n");  // cut: its end line is missing
   m.Race(1, Gold);
-  EXPECT_EQ(m.Messages(), (std::vector<std::string>{"message: The medals file was damaged: / not moved aside: File exists",
-                                                    "message: The medal was not saved: / the medals file is damaged"}));
+  EXPECT_EQ(m.Messages(),
+            (std::vector<std::string>{"message: The medals file was damaged: / not moved aside: File exists",
+                                      "message: The medal was not saved: / the medals file is damaged"}));
   EXPECT_EQ(Read(m.File()), "alpine, arrow, silver\n");
   EXPECT_EQ(m.view().labMedal, "No medal yet");
 }
@@ -320,7 +327,10 @@ TEST(MedalsFile, TheBookKeepsOneBestMedalPerPairAndReadsBackAsWritten) {
   EXPECT_FALSE(book.Earn("alpine", 1, Medal::Silver)) << "nor the same again";
   EXPECT_TRUE(book.Earn("ALPINE", 1, Medal::Author));
   EXPECT_TRUE(book.Earn("my track, the long one", 3, Medal::Bronze)) << "commas in a track name";
-  EXPECT_TRUE(book.Earn("\xc3\x9c" "ber Land", 2, Medal::Gold));
+  EXPECT_TRUE(
+      book.Earn("\xc3\x9c"
+                "ber Land",
+                2, Medal::Gold));
   for (const char* refused : {"", " alpine", "alpine ", "two\nlines", "tab\there"})
     EXPECT_FALSE(book.Earn(refused, 1, Medal::Gold)) << refused;
   EXPECT_FALSE(book.Earn("desert", 0, Medal::Gold));
@@ -329,9 +339,11 @@ TEST(MedalsFile, TheBookKeepsOneBestMedalPerPairAndReadsBackAsWritten) {
   EXPECT_EQ(book.Count(), 3);
 
   const std::string text = MedalBookText(book);
-  EXPECT_EQ(text, "# Medals earned in Dravo: track, car, best medal (bronze, silver, gold, author).\n"
-                  "alpine, arrow, author\nmy track, the long one, vulcan, bronze\n\xc3\x9c" "ber Land, spider, gold\n"
-                  "end, 3\n");
+  EXPECT_EQ(text,
+            "# Medals earned in Dravo: track, car, best medal (bronze, silver, gold, author).\n"
+            "alpine, arrow, author\nmy track, the long one, vulcan, bronze\n\xc3\x9c"
+            "ber Land, spider, gold\n"
+            "end, 3\n");
   const auto read = ParseMedalBook(text);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->entries(), book.entries());
