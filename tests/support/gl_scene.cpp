@@ -5,7 +5,7 @@
 #include "race/render/frame.h"
 #include "race/world/track.h"
 #include "race/world/world_build.h"
-#include "support/autopilot.h"
+#include "autopilot.h"
 
 namespace dravo::testing {
 

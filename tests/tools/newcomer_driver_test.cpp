@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "../support/autopilot.h"
+#include "autopilot.h"
 #include "datagen_support.h"
 
 namespace dravo::datagen {

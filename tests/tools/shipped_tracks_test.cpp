@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "../support/autopilot.h"
+#include "autopilot.h"
 #include "datagen_support.h"
 #include "race/world/track.h"
 #include "track.h"

@@ -2,7 +2,7 @@
 // the task's car and laps, beats each time to beat by 5 to 25 per cent.
 #include <gtest/gtest.h>
 
-#include "../support/autopilot.h"
+#include "autopilot.h"
 #include "datagen_support.h"
 
 namespace dravo::datagen {

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "launcher/records/ghosts.h"
+#include "launcher/records/medals.h"
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
 #include "platform/system/files.h"
@@ -98,6 +100,10 @@ void MainMenu::Load() {
   // loaded, so setting them makes no sound.
   if (host_.settingsLoaded) host_.settingsLoaded();
   ListTracks();
+  MedalBookLoad medals = LoadMedalBook(platform_.appFolder);
+  medals_ = std::move(medals.book);
+  medalsWritable_ = medals.mayWrite;
+  if (!medals.message[0].empty()) medalsMessage_ = medals.message;  // a message not yet told stays
   view_.focusedTile = -1;
   SelectTrack(0);
   SelectCar(0);
@@ -108,6 +114,9 @@ void MainMenu::Load() {
 void MainMenu::Activate() {
   if (view_.focusedTile != -1) return;
   FocusTile(0);
+  // A damaged medals file, told before the race result may earn a new medal.
+  if (!medalsMessage_[0].empty())
+    Message(std::exchange(medalsMessage_[0], ""), std::exchange(medalsMessage_[1], ""));
   ReadRaceResult();
   if (ended_) return;
   if (state_.progressLevel == 4) view_.labEditorVisible = true;
@@ -137,6 +146,7 @@ void MainMenu::SelectTrack(int index) {
     if (picture && fs::is_regular_file(*picture, ec)) view_.trackPicture = *picture;
   }
   ShowTrackRecord();
+  ShowMedals();
   view_.picLocked = TrackLocked();
 }
 
@@ -147,6 +157,7 @@ void MainMenu::SelectCar(int index) {
   view_.labCar = state_.carName;
   if (host_.showCar) host_.showCar(state_.selectedCar, platform_.appFolder / "Cars" / state_.carName, view_.carLocked);
   ShowTrackRecord();
+  ShowMedals();
 }
 
 void MainMenu::ShowTrackRecord() {
@@ -160,6 +171,22 @@ void MainMenu::ShowTrackRecord() {
   }
   view_.labRecName = "by " + record->name;
   view_.labRecVal = TimeToText(record->time);
+}
+
+void MainMenu::ShowMedals() {
+  const std::string name = ShownTrack();
+  const int car = state_.selectedCar + 1;
+  view_.medalTargets.clear();
+  view_.labMedal.clear();
+  view_.labMedalCount = "Medals: " + std::to_string(medals_.Count());
+  const auto targets = name.empty() ? std::nullopt : ReadMedalTargets(platform_.appFolder, name, car);
+  if (!targets) return;
+  const shared::Medal best = medals_.Best(name, car);
+  for (const shared::MedalRule& rule : shared::MedalRules)
+    view_.medalTargets.push_back(
+        {rule.medal, std::string(rule.title), TimeToText(targets->Of(rule.medal)), best >= rule.medal});
+  const shared::MedalRule* earned = shared::RuleOf(best);
+  view_.labMedal = earned ? "Your medal: " + std::string(earned->title) : "No medal yet";
 }
 
 int MainMenu::FindTrack(const std::string& name) const {
@@ -366,6 +393,25 @@ void MainMenu::SaveSettingsOrSayWhy() {
     Message("Cannot save Kesh.ini:", saved.Reason());
 }
 
+void MainMenu::EarnMedal(const std::string& track, int car, int32_t lap) {
+  const auto targets = ReadMedalTargets(platform_.appFolder, track, car);
+  if (!targets) return;
+  const shared::Medal medal = shared::MedalForLap(*targets, lap);
+  if (medal <= medals_.Best(track, car)) return;  // never a worse one, nor the same again
+  if (!medalsWritable_) {
+    Message("The medal was not saved:", "the medals file is damaged");
+    return;
+  }
+  // Shown only once it is on the disk: a medal the next start would not know is no medal.
+  MedalBook earned = medals_;
+  if (!earned.Earn(track, car, medal)) return;
+  if (auto written = SaveMedalBook(earned, platform_.appFolder); !written) {
+    Message("The medal was not saved:", written.Reason());
+    return;
+  }
+  medals_ = std::move(earned);
+}
+
 void MainMenu::ReadRaceResult() {
   auto file = platform::ResolveGamePath(platform_.appFolder, shared::RaceIniFileName);
   if (!file) return;
@@ -451,6 +497,13 @@ void MainMenu::HandleRaceResult(const fs::path& file) {
       SettleGhostCandidate(platform_.appFolder, trackPath, carType, trackKey,
                            update.rewritten ? std::optional<int32_t>(bestLap) : std::nullopt);
       if (update.failedWrite) Message("The new record was not saved:", update.failedWrite->Reason());
+      // The medal goes to the track as the menu lists it.
+      const std::string file(*shared::FileDirectlyInMaps(trackPath));
+      if (EndsWithIgnoringCase(file, TrackExtension)) {
+        const std::string raced = file.substr(0, file.size() - TrackExtension.size());
+        const int index = FindTrack(raced);
+        EarnMedal(index >= 0 ? tracks_[static_cast<size_t>(index)] : raced, carType, bestLap);
+      }
     }
   }
 

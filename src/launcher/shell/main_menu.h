@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "launcher/launcher.h"
+#include "launcher/records/medals.h"
 #include "launcher/shell/dialogs.h"
 #include "launcher/widgets/menu_sounds.h"
 
@@ -61,9 +62,24 @@ inline constexpr std::array<const char*, 4> ProgressMessages = {
 // The start-up failure message for a race stage other than 0.
 std::pair<std::string, std::string> StageMessage(int16_t raceStage);
 
+// One medal target of the shown track and car, as the menu lists it.
+struct MedalTarget {
+  shared::Medal medal = shared::Medal::None;
+  std::string title;    // "Gold"
+  std::string time;     // time text
+  bool earned = false;  // this medal or a better one is the player's
+  bool operator==(const MedalTarget&) const = default;
+};
+
 // What the menu window shows; redrawn from after every call into MainMenu.
 struct MenuView {
   std::string labTrack, labCar, labRecVal, labRecName;
+  // The shown track and car's medal targets, best first; empty when the pair
+  // has none (no targets file, a damaged one, or one for another version of
+  // the track).
+  std::vector<MedalTarget> medalTargets;
+  std::string labMedal;       // the best medal earned on the pair ("Your medal: Gold", "No medal yet")
+  std::string labMedalCount;  // medals earned on every pair ("Medals: 3")
   std::array<std::string, 2> labMsg;
   std::filesystem::path trackPicture;  // Maps/<track>.jpg, empty when missing
   bool picLocked = false;              // the lock banner over the track picture
@@ -115,6 +131,7 @@ class MainMenu {
   void SetTaskMode(bool on);
   void FocusTile(int index);
   void ShowTrackRecord();
+  void ShowMedals();  // the shown pair's targets and medal, and the count
   void LaunchRace();
   void ReadRaceResult();
 
@@ -129,6 +146,9 @@ class MainMenu {
   bool CarLocked() const;
   void Message(const std::string& a, const std::string& b);
   void HandleRaceResult(const std::filesystem::path& file);
+  // Keeps the medal a best lap of `lap` ticks earns on the track and car
+  // (1..3), when it is better than the one the player has.
+  void EarnMedal(const std::string& track, int car, int32_t lap);
   void SaveSettingsOrSayWhy();
   void Changed();
   void End();
@@ -141,6 +161,9 @@ class MainMenu {
   MenuHost host_;
   MenuView view_;
   std::vector<std::string> tracks_;
+  MedalBook medals_;
+  bool medalsWritable_ = true;                // false while a damaged medals file could not be moved aside
+  std::array<std::string, 2> medalsMessage_;  // told at the first activation, when not empty
   bool menuLoaded_ = false;
   bool ended_ = false;
 };

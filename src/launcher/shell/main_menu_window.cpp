@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -34,6 +35,26 @@ QRect TileRect(int tile) {
 constexpr uint32_t PreviewBackColor = 0x00605040;
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+// Each medal's colour in the menu; a target not earned yet is greyed.
+QColor MedalColour(shared::Medal medal) {
+  switch (medal) {
+    case shared::Medal::Author: return QColor(120, 230, 170);
+    case shared::Medal::Gold: return QColor(255, 210, 70);
+    case shared::Medal::Silver: return QColor(215, 222, 230);
+    case shared::Medal::Bronze: return QColor(225, 145, 80);
+    case shared::Medal::None: break;
+  }
+  return QColor(255, 255, 255);
+}
+QColor NotEarnedColour() { return QColor(125, 135, 150); }
+
+void SetTextColour(QLabel* label, const QColor& colour) {
+  QPalette p = label->palette();
+  if (p.color(QPalette::WindowText) == colour) return;
+  p.setColor(QPalette::WindowText, colour);
+  label->setPalette(p);
+}
 
 }  // namespace
 
@@ -186,6 +207,18 @@ void MainMenuWindow::BuildControls() {
   labCar_ = label("labCar", QRect(544, 256, 189, 31), "Tahoma", 12, true, Qt::AlignHCenter, white);
   labRecVal_ = label("labRecVal", QRect(304, 132, 190, 34), "Tahoma", 14.25, false, Qt::AlignHCenter, white);
   labRecName_ = label("labRecName", QRect(304, 156, 190, 34), "Tahoma", 14.25, false, Qt::AlignHCenter, white);
+  // The medals fill the space between the record box and the arrows: a
+  // heading line, then one line per target (a disc, the medal, its time).
+  labMedal_ = label("labMedal", QRect(304, 208, 190, 22), "Tahoma", 11, true, Qt::AlignHCenter, white);
+  for (size_t i = 0; i < labMedalTitle_.size(); ++i) {
+    const int y = 231 + 15 * static_cast<int>(i);
+    labMedalTitle_[i] = label(("labMedalTitle" + std::to_string(i)).c_str(), QRect(326, y, 84, 16), "Tahoma",
+                              9.75, true, Qt::AlignLeft, white);
+    labMedalTime_[i] = label(("labMedalTime" + std::to_string(i)).c_str(), QRect(410, y, 62, 16), "Tahoma",
+                             9.75, false, Qt::AlignRight, white);
+  }
+  labMedalCount_ =
+      label("labMedalCount", QRect(608, 380, 140, 20), "Tahoma", 11, true, Qt::AlignRight, white);
   labEditor_ = label("labEditor", QRect(40, 308, 258, 19), "Tahoma", 12, true, Qt::AlignHCenter, white);
   labEditor_->setText("Execute track editor");
   {
@@ -372,6 +405,22 @@ void MainMenuWindow::Refresh() {
   labCar_->setText(Text(v.labCar));
   labRecVal_->setText(Text(v.labRecVal));
   labRecName_->setText(Text(v.labRecName));
+  labMedal_->setText(Text(v.labMedal));
+  // The targets come best first: the first one earned is the player's medal.
+  const auto best =
+      std::find_if(v.medalTargets.begin(), v.medalTargets.end(), [](auto& t) { return t.earned; });
+  SetTextColour(labMedal_, best == v.medalTargets.end() ? QColor(255, 255, 255) : MedalColour(best->medal));
+  for (size_t i = 0; i < labMedalTitle_.size(); ++i) {
+    const MedalTarget* t = i < v.medalTargets.size() ? &v.medalTargets[i] : nullptr;
+    // A filled disc for a medal the player has, an open one for the others.
+    labMedalTitle_[i]->setText(t ? QString::fromUtf8(t->earned ? "\u25CF " : "\u25CB ") + Text(t->title)
+                                 : QString());
+    labMedalTime_[i]->setText(t ? Text(t->time) : QString());
+    const QColor colour = t && t->earned ? MedalColour(t->medal) : NotEarnedColour();
+    SetTextColour(labMedalTitle_[i], colour);
+    SetTextColour(labMedalTime_[i], colour);
+  }
+  labMedalCount_->setText(Text(v.labMedalCount));
   labMsg_[0]->setText(Text(v.labMsg[0]));
   labMsg_[1]->setText(Text(v.labMsg[1]));
   if (v.trackPicture != shownPicture_) {

@@ -92,6 +92,11 @@ class MainMenuWindow : public QWidget {
   QLabel* labCar_ = nullptr;
   QLabel* labRecVal_ = nullptr;
   QLabel* labRecName_ = nullptr;
+  // Below the record: the best medal earned on the shown pair and its targets.
+  QLabel* labMedal_ = nullptr;
+  std::array<QLabel*, 4> labMedalTitle_{};
+  std::array<QLabel*, 4> labMedalTime_{};
+  QLabel* labMedalCount_ = nullptr;  // medals earned on every pair
   QLabel* labEditor_ = nullptr;
   std::array<QLabel*, 2> labMsg_{};
   QLabel* labInet_ = nullptr;

@@ -15,7 +15,7 @@
 #include "race/render/ghost_car.h"
 #include "shared/ghost_lap.h"
 #include "shared/splitmix.h"
-#include "support/autopilot.h"
+#include "autopilot.h"
 #include "support/race_harness.h"
 
 namespace dravo::race {

@@ -18,7 +18,7 @@
 #include "race/core/splits.h"
 #include "shared/ghost_lap.h"
 #include "shared/le_bytes.h"
-#include "support/autopilot.h"
+#include "autopilot.h"
 #include "support/race_harness.h"
 
 namespace dravo::race {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../support/autopilot.h"
+#include "autopilot.h"
 #include "race/world/world_geometry.h"
 
 namespace dravo::race::testing {

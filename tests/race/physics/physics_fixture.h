@@ -8,7 +8,7 @@
 #include "platform/input/keyboard.h"
 #include "race/core/race.h"
 #include "race/physics/physics.h"
-#include "../../support/autopilot.h"
+#include "autopilot.h"
 
 namespace dravo::race::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "../../support/autopilot.h"
+#include "autopilot.h"
 #include "../../support/race_harness.h"
 
 namespace dravo::race::testing {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "support/autopilot.h"
+#include "autopilot.h"
 #include "support/gl_scene.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"

@@ -19,7 +19,7 @@
 #include "race/physics/physics.h"
 #include "race/render/car.h"
 #include "race/render/frame.h"
-#include "support/autopilot.h"
+#include "autopilot.h"
 #include "support/gl_scene.h"
 
 namespace dravo::race {

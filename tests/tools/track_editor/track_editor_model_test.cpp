@@ -14,7 +14,7 @@
 #include "race/core/race_types.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"
-#include "support/autopilot.h"
+#include "autopilot.h"
 #include "support/race_harness.h"
 #include "track_document.h"
 #include "track_edits.h"
