@@ -38,6 +38,7 @@ std::string SplitText(int32_t diffTicks) {
 }
 
 void SplitAtCheckpoint(Race& race, size_t index) {
+  Trace(race, "checkpoint " + std::to_string(SplitNumber(race)));
   const int64_t step = GhostLapStep(race);
   const shared::GhostLap* reference = SplitReference(race);
   if (step < 0 || !reference) return;

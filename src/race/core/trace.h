@@ -16,6 +16,7 @@
 //   ghost not shown      a ghost file is there but is not the record's lap
 //   ghost candidate written / not written: WHY   the race's best lap beside the track
 //   restart              the restart key put the race back to its start
+//   checkpoint N         the N-th checkpoint of the lap was taken
 //   lap M:SS.HH          the line ended a lap of this time
 //   split N +S.SS        the split shown at the N-th checkpoint of the lap (the
 //                        line is the one after the last), in seconds

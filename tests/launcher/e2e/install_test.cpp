@@ -325,6 +325,10 @@ TEST_F(InstalledPackage, APlayerRacesFromTheReadOnlyTreeAndOnlyTheirOwnFolderCha
   auto hold = [&](const std::string& key, std::chrono::milliseconds how) {
     EXPECT_TRUE(display_.Hold(key, how)) << key;
   };
+  // F12 held until the race has seen it (its trace says so).
+  auto screenshot = [&] {
+    EXPECT_TRUE(testing::HoldUntilSeen(display_, "F12", log_, "race: key F12 down")) << "the race never saw F12";
+  };
 
   // The menu, with the Arrow in the preview.
   ASSERT_GT(StartDravo(usr, home), 0);
@@ -349,15 +353,15 @@ TEST_F(InstalledPackage, APlayerRacesFromTheReadOnlyTreeAndOnlyTheirOwnFolderCha
   EXPECT_TRUE(display_.Xdo("key Return"));
   ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "race: racing") >= 1; }, 120s)) << "the race did not start";
   std::this_thread::sleep_for(1s);
-  hold("F12", 300ms);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(ann / "screen.bmp"); }, 20s)) << "the screenshot is the player's";
+  screenshot();
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(ann / "screen.bmp"); }, 30s)) << "the screenshot is the player's";
   std::this_thread::sleep_for(300ms);
   const QImage atRest(QString::fromStdString((ann / "screen.bmp").string()));
   hold("a", 400ms);
   hold("Up", 3000ms);
   fs::remove(ann / "screen.bmp");
-  hold("F12", 300ms);
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(ann / "screen.bmp"); }, 20s));
+  screenshot();
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(ann / "screen.bmp"); }, 30s));
   std::this_thread::sleep_for(300ms);
   const QImage driven(QString::fromStdString((ann / "screen.bmp").string()));
   ASSERT_FALSE(atRest.isNull());

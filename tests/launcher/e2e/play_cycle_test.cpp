@@ -200,21 +200,30 @@ TEST_F(PlayCycle, TheRestartKeyPutsTheRaceBackAndTheLapDrivenAfterItIsTheResults
   ASSERT_TRUE(record);
   ASSERT_NO_FATAL_FAILURE(StartAFreeRace());
 
-  // Drive off, over the checkpoint; then the restart key (Backspace).
-  EXPECT_TRUE(display_.Hold("a", 300ms));
-  EXPECT_TRUE(display_.Hold("Up", 1500ms));
-  EXPECT_TRUE(display_.Hold("BackSpace", 300ms));
-  ASSERT_TRUE(WaitForLog("race: restart")) << "the restart key was not taken";
+  // Drive off, over the checkpoint; then the restart key (Backspace). Keys
+  // whose one press matters are held until the race has seen them; the car
+  // is driven until the race says where it is (a loaded machine runs the
+  // race slower than the clock on the wall).
+  auto press = [&](const std::string& key, const std::string& traced) {
+    EXPECT_TRUE(testing::HoldUntilSeen(display_, key, log_, "race: key " + traced + " down")) << key;
+  };
+  press("a", "A");
+  EXPECT_TRUE(testing::HoldUntilSeen(display_, "Up", log_, "race: checkpoint 1")) << "the car did not move";
+  EXPECT_TRUE(testing::HoldUntilSeen(display_, "BackSpace", log_, "race: restart")) << "the restart key was not taken";
   EXPECT_EQ(Count(ReadText(log_), "race: lap "), 0) << "no lap before the restart";
 
   // A lap from the start: first gear, forward over the checkpoint, stop,
-  // reverse (two gears down), back across the line.
-  EXPECT_TRUE(display_.Hold("a", 300ms));
-  EXPECT_TRUE(display_.Hold("Up", 1500ms));
+  // reverse (two gears down) slowly (in a quick reverse the car swerves),
+  // back across the line.
+  press("a", "A");
+  EXPECT_TRUE(testing::HoldUntilSeen(display_, "Up", log_, "race: checkpoint 1")) << "the car did not move";
   EXPECT_TRUE(display_.Hold("Down", 2000ms));
-  EXPECT_TRUE(display_.Hold("z", 300ms));
-  EXPECT_TRUE(display_.Hold("z", 300ms));
-  for (int i = 0; i < 20 && Count(ReadText(log_), "race: lap ") == 0; ++i) display_.Hold("Up", 500ms);
+  press("z", "Z");
+  press("z", "Z");
+  for (int i = 0; i < 60 && Count(ReadText(log_), "race: lap ") == 0; ++i) {
+    display_.Hold("Up", 400ms);
+    std::this_thread::sleep_for(300ms);
+  }
   const std::string text = ReadText(log_);
   const size_t lapAt = text.find("race: lap ");
   ASSERT_NE(lapAt, std::string::npos) << "no lap after the restart";

@@ -262,6 +262,14 @@ bool ScratchDisplay::Hold(const std::string& key, std::chrono::milliseconds how)
   return Xdo("keyup " + key) && down;
 }
 
+bool HoldUntilSeen(const ScratchDisplay& display, const std::string& key, const std::filesystem::path& log,
+                   const std::string& seen, std::chrono::milliseconds timeout) {
+  const int before = Count(ReadText(log), seen);
+  const bool down = display.Xdo("keydown " + key);
+  const bool saw = WaitFor([&] { return Count(ReadText(log), seen) > before; }, timeout);
+  return display.Xdo("keyup " + key) && down && saw;
+}
+
 bool ScratchDisplay::Xdo(const std::string& args) const {
   const std::string cmd = Variable() + " xdotool " + args + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;

@@ -97,6 +97,14 @@ class ScratchDisplay {
   pid_t pid_ = -1;
 };
 
+// Holds `key` (an xdotool key name) down until `log` shows the line `seen`
+// once more than when it was pressed (the program has read the key: on a
+// loaded machine a frame can outlast any fixed hold, and a key let go between
+// two frames is never seen), then lets it go. False when it was not seen
+// within `timeout`.
+bool HoldUntilSeen(const ScratchDisplay& display, const std::string& key, const std::filesystem::path& log,
+                   const std::string& seen, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
 // Escape, then Y, until the race from `programs` has gone (a race still
 // loading its track does not see the keys yet); true when it went.
 bool QuitTheRace(const ScratchDisplay& display, const std::filesystem::path& programs);
