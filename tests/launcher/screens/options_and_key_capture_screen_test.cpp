@@ -68,7 +68,7 @@ TEST_F(OptionsScreenTest, ValueLabelsShowTheLoadedState) {
   const std::pair<const char*, const char*> want[] = {
       {"labScreen", "640*480"}, {"labBPP", "32 Bit"},     {"labTL", "Hardware"},     {"labDet", "High"},
       {"labVol", "70"},         {"labGear", "Manual"},    {"labSens", "5"},          {"labAcsel", "W    "},
-      {"labBreak", "Down "},    {"labScreenShot", "F12  "}, {"labGhost", "On"},
+      {"labBreak", "Down "},    {"labScreenShot", "F12  "}, {"labGhost", "On"},     {"labRestart", "Back "},
   };
   for (const auto& [label, text] : want) EXPECT_EQ(Value(label).toStdString(), text) << label;
   EXPECT_EQ(screen->Slider(Option::Vol)->Value(), 7);
@@ -183,6 +183,7 @@ TEST_F(OptionsScreenTest, CapturedKeyIsStoredAndShown) {
       {0, Qt::Key_F5, 116, "labAcsel", "F5   "},
       {4, Qt::Key_Space, 32, "labHandBreak", "Space"},
       {7, Qt::Key_V, 86, "labCamera", "V    "},
+      {9, Qt::Key_R, 82, "labRestart", "R    "},  // the restart key, rebound from Backspace
   };
   for (const Case& c : cases) {
     OnNextModal([&](QWidget* modal) { QTest::keyClick(modal, c.qtKey); });
@@ -296,6 +297,7 @@ TEST(KeyCaptureWindow, BoundKeyIsTheKeyTheRaceReads) {
       {Qt::Key_Up, {}, SDL_SCANCODE_UP},
       {Qt::Key_Space, {}, SDL_SCANCODE_SPACE},
       {Qt::Key_Return, {}, SDL_SCANCODE_RETURN},
+      {Qt::Key_Backspace, {}, SDL_SCANCODE_BACKSPACE},  // the restart key's default
       {Qt::Key_F5, {}, SDL_SCANCODE_F5},
       {Qt::Key_F12, {}, SDL_SCANCODE_F12},
       {Qt::Key_7, Qt::KeypadModifier, SDL_SCANCODE_KP_7},
