@@ -14,19 +14,6 @@ namespace {
 // The record area of a track file: the three 16-byte record slots.
 constexpr size_t RecordAreaBegin = 20, RecordAreaEnd = 68;
 
-// Splits at '\n', a '\r' before it dropped; a last line without an end counts.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
-  }
-  return lines;
-}
 
 // The comma-separated fields of a line, each trimmed of spaces.
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -150,7 +137,7 @@ std::optional<TrackMedalTargets> ParseMedalTargets(std::string_view text) {
   if (text.size() > MaxMedalTargetsBytes) return std::nullopt;
   TrackMedalTargets targets;
   bool haveTrack = false;
-  for (std::string_view line : Lines(text)) {
+  for (std::string_view line : MedalFileLines(text)) {
     if (TrimSpaces(line).empty() || line.front() == '#') continue;
     const std::vector<std::string_view> fields = Fields(line);
     if (fields[0] == "track") {
@@ -173,6 +160,19 @@ std::optional<TrackMedalTargets> ParseMedalTargets(std::string_view text) {
   }
   if (!haveTrack) return std::nullopt;
   return targets;
+}
+
+std::vector<std::string_view> MedalFileLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
 }
 
 }  // namespace dravo::shared

@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shared/race_time.h"
 
@@ -102,5 +103,9 @@ std::string FormatMedalTargets(const TrackMedalTargets& targets, std::string_vie
 // a plain number in 1..kTimeCap-1; targets not in rising order; more than
 // MaxMedalTargetsBytes.
 std::optional<TrackMedalTargets> ParseMedalTargets(std::string_view text);
+
+// The lines of a medal file's text, split at '\n' with a '\r' before it
+// dropped; a last line without an end counts. The views point into `text`.
+std::vector<std::string_view> MedalFileLines(std::string_view text);
 
 }  // namespace dravo::shared

@@ -44,15 +44,7 @@ bool KeepableTrackName(std::string_view track) {
 // (a file cut short). A '\r' before the '\n' is dropped.
 std::optional<std::vector<std::string_view>> WholeLines(std::string_view text) {
   if (text.empty() || text.back() != '\n') return std::nullopt;
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    text.remove_prefix(end + 1);
-  }
-  return lines;
+  return shared::MedalFileLines(text);
 }
 
 // "end, <count>" with a plain decimal count; nullopt for any other line.

@@ -16,6 +16,7 @@
 #include "shared/ghost_lap.h"
 #include "shared/splitmix.h"
 #include "autopilot.h"
+#include "ghost_race_fixture.h"
 #include "support/race_harness.h"
 
 namespace dravo::race {
@@ -25,9 +26,7 @@ namespace fs = std::filesystem;
 using dravo::testing::GameFolder;
 using dravo::testing::HeadlessRace;
 
-constexpr int16_t TestTrackKey = 2;  // the fixture track's two trees
-constexpr const char* GhostFile = "Maps/test.arrow.ghost";
-constexpr const char* CandidateFile = "Maps/test.arrow.ghost.candidate";
+using namespace ghost_fixture;
 
 // Runs a race on `ini` with the autopilot driving its laps (or, with
 // `drive` false, standing in first gear until `watch` asks to quit);
@@ -65,19 +64,6 @@ std::unique_ptr<HeadlessRace> RunRace(GameFolder& game, const shared::RaceIniVal
   return run;
 }
 
-shared::RaceIniValues Laps(const GameFolder& game, int laps, int32_t record = kTimeCap) {
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = laps;
-  ini.record = record;
-  ini.controlTime = record;
-  return ini;
-}
-
-std::optional<shared::GhostLap> ReadGhost(const GameFolder& game, const char* file) {
-  auto bytes = platform::ReadFileBytes(game.Path(file));
-  if (!bytes) return std::nullopt;
-  return shared::DecodeGhostLap(*bytes);
-}
 
 float Distance(const shared::GhostPose& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
 float Distance(const shared::GhostPose& a, const shared::GhostPose& b) { return Distance(a, b.x, b.z); }

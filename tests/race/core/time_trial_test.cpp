@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "shared/ghost_lap.h"
 #include "shared/le_bytes.h"
 #include "autopilot.h"
+#include "ghost_race_fixture.h"
 #include "support/race_harness.h"
 
 namespace dravo::race {
@@ -28,18 +30,8 @@ namespace fs = std::filesystem;
 using dravo::testing::GameFolder;
 using dravo::testing::HeadlessRace;
 
-constexpr int16_t TestTrackKey = 2;  // the fixture track's two trees
-constexpr const char* GhostFile = "Maps/test.arrow.ghost";
-constexpr const char* CandidateFile = "Maps/test.arrow.ghost.candidate";
+using namespace ghost_fixture;
 constexpr uint8_t Backspace = 8;
-
-shared::RaceIniValues Laps(const GameFolder& game, int laps, int32_t record = kTimeCap) {
-  auto ini = game.DefaultRaceIni();
-  ini.lapCount = laps;
-  ini.record = record;
-  ini.controlTime = record;
-  return ini;
-}
 
 // A race driven by the autopilot whose every turn a test may look at and act
 // in; the trace is kept.
@@ -100,10 +92,8 @@ struct TrialRace {
 shared::GhostLap RecordLapAsGhost(GameFolder& game, autopilot::Options driver = {}) {
   TrialRace first(game, Laps(game, 1), driver);
   first.Run();
-  auto bytes = platform::ReadFileBytes(game.Path(CandidateFile));
-  if (!bytes) throw std::runtime_error("the first race left no ghost candidate");
-  auto lap = shared::DecodeGhostLap(*bytes);
-  if (!lap) throw std::runtime_error("the candidate cannot be read");
+  auto lap = ReadGhost(game, CandidateFile);
+  if (!lap) throw std::runtime_error("the first race left no readable ghost candidate");
   fs::rename(game.Path(CandidateFile), game.Path(GhostFile));
   return *lap;
 }
