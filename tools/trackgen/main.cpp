@@ -3,7 +3,7 @@
 //   trackgen --game <folder> [--seed N] [--texture SET] [--size small|medium|large]
 //            [--difficulty easy|medium|hard] [--buildings few|some|many] [--trees few|some|many]
 //            [--name NAME] [--out FOLDER] [--tries N] [--force]
-//   trackgen --game <folder> --variety N [--difficulty ...] [--size ...]
+//   trackgen --game <folder> --variety N     (N seeds a texture set, sizes and difficulties in turn)
 //   trackgen --game <folder> --sheet FILE.png [--seed N]
 // Exit code 0 on success, 1 on a failure, 2 on bad use.
 #include <algorithm>
@@ -71,6 +71,9 @@ int Variety(const fs::path& game, trackgen::Choices choices, int seeds) {
     std::set<std::string> roads;
     int proven = 0;
     for (int s = 1; s <= seeds; ++s) {
+      // Every size and difficulty in turn.
+      choices.difficulty = static_cast<trackgen::Difficulty>(s % 3);
+      choices.size = static_cast<trackgen::TrackSize>((s / 3) % 3);
       trackgen::GeneratedTrack t = trackgen::GenerateLayout(static_cast<uint64_t>(s), choices);
       roads.insert(trackgen::RoadKey(t.source));
       lap.Add(t.figures.lapCells);

@@ -534,6 +534,9 @@ GeneratedTrack GenerateLayout(uint64_t seed, const Choices& choices) {
 
     // Start and checkpoints on straights, in driving order from the start.
     const LapMeasure measure = Measure(line);
+    // A lap of a few seconds is no race: small tracks still take half a minute or so.
+    static constexpr std::array<float, 3> kShortestLap = {80, 100, 130};
+    if (measure.total < kShortestLap[static_cast<size_t>(choices.size)]) continue;
     std::vector<Station> stations = Stations(line, g);
     if (stations.size() < 3) continue;
     for (Station& s : stations) s.lapAt = LapPosition(line, measure, {s.col + 0.5f, s.row + 0.5f});
