@@ -4,6 +4,7 @@
 // manual clock, a recording starter, a null sound device and scripted dialogs.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -95,6 +96,8 @@ struct LauncherPlatform {
   // Seconds since local midnight (the track editor's argument, the preview's
   // light). Empty means the system clock.
   std::function<double()> secondsSinceMidnight;
+  // The local date, for the track of the day; empty means no track of the day.
+  std::function<std::chrono::year_month_day()> today;
   // The menu sounds' device; empty or returning null means silence.
   std::function<std::unique_ptr<sound::Device>()> makeSound;
   // Modal windows (message, result, task, name, bonus, options).

@@ -11,6 +11,7 @@
 #include "launcher/records/ghosts.h"
 #include "launcher/records/medals.h"
 #include "launcher/records/records.h"
+#include "launcher/records/track_of_the_day.h"
 #include "launcher/shell/settings.h"
 #include "platform/system/files.h"
 #include "shared/launch_stamp.h"
@@ -47,6 +48,7 @@ double Seconds(platform::Clock& clock) {
 }  // namespace
 
 int TrackFreeFromLevel(const std::string& trackName) {
+  if (TrackOfTheDayDate(trackName)) return 0;  // every player's, from the start
   const std::string name = shared::LowerAscii(trackName);
   for (int level = 0; level < static_cast<int>(LevelTasks.size()); ++level)
     if (name == LevelTasks[level].track) return level;
@@ -99,6 +101,10 @@ void MainMenu::Load() {
   // The options' controls take their values before the menu counts as
   // loaded, so setting them makes no sound.
   if (host_.settingsLoaded) host_.settingsLoaded();
+  if (platform_.today) {
+    const TrackOfTheDay day = PrepareTrackOfTheDay(platform_.appFolder, platform_.today());
+    if (!day.error.empty()) dayMessage_ = {"No track of the day:", day.error};
+  }
   ListTracks();
   MedalBookLoad medals = LoadMedalBook(platform_.appFolder);
   medals_ = std::move(medals.book);
@@ -117,6 +123,7 @@ void MainMenu::Activate() {
   // A damaged medals file, told before the race result may earn a new medal.
   if (!medalsMessage_[0].empty())
     Message(std::exchange(medalsMessage_[0], ""), std::exchange(medalsMessage_[1], ""));
+  if (!dayMessage_[0].empty()) Message(std::exchange(dayMessage_[0], ""), std::exchange(dayMessage_[1], ""));
   ReadRaceResult();
   if (ended_) return;
   if (state_.progressLevel == 4) view_.labEditorVisible = true;

@@ -164,6 +164,7 @@ class MainMenu {
   MedalBook medals_;
   bool medalsWritable_ = true;                // false while a damaged medals file could not be moved aside
   std::array<std::string, 2> medalsMessage_;  // told at the first activation, when not empty
+  std::array<std::string, 2> dayMessage_;     // the track of the day could not be made: told then too
   bool menuLoaded_ = false;
   bool ended_ = false;
 };
