@@ -365,11 +365,15 @@ TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
   EXPECT_EQ(now->time, record->time - 256);
 
   // Right six times from the first tile reaches the next-track arrow; the
-  // desert is two tracks on from alpine (autumn lanes lies between).
+  // desert is three tracks on from alpine (autumn lanes and the track of the
+  // day, "day <date>", lie between).
   for (int i = 0; i < 6; ++i) Xdo("key Right");
   Xdo("key Return");
   ASSERT_TRUE(WaitFor([&] { return LastView().find("track=autumn lanes") != std::string::npos; }, 20s)) << LastView();
   EXPECT_NE(LastView().find("trackLocked=1"), std::string::npos) << "autumn lanes waits for the last level";
+  Xdo("key Return");
+  ASSERT_TRUE(WaitFor([&] { return LastView().find("track=day ") != std::string::npos; }, 20s)) << LastView();
+  EXPECT_NE(LastView().find("trackLocked=0"), std::string::npos) << "the track of the day is everyone's";
   Xdo("key Return");
   ASSERT_TRUE(WaitFor([&] { return LastView().find("track=desert") != std::string::npos; }, 20s)) << LastView();
   EXPECT_NE(LastView().find("level=1 trackLocked=0"), std::string::npos) << LastView();

@@ -18,6 +18,7 @@
 #include "support/race_harness.h"
 #include "track_document.h"
 #include "track_edits.h"
+#include "generated_track.h"
 #ifdef DRAVO_WITH_LAUNCHER
 #include "launcher/records/records.h"
 #endif
@@ -330,6 +331,56 @@ TEST(TrackEditorRecords, ANewTrackStartsWithNoTimeYetForEveryCar) {
     EXPECT_EQ(name, kNewRecordHolder);
     EXPECT_EQ(time, race::kTimeCap);
   }
+}
+
+}  // namespace
+}  // namespace dravo::editor
+
+// ---- New from generator -------------------------------------------------------
+
+namespace dravo::editor {
+namespace {
+
+TEST(TrackEditorGenerator, NewFromGeneratorOpensAProvenTrackThatSavesAsItWasMade) {
+  ScratchApp app;
+  trackgen::Choices choices;
+  choices.textureSet = "frost";
+  choices.difficulty = trackgen::Difficulty::Hard;
+  const GeneratedDocument g = NewGeneratedTrack(app.root, 7, choices);
+  ASSERT_TRUE(g.doc) << g.message;
+  EXPECT_EQ(g.name, trackgen::TrackNameFor(7));
+  EXPECT_EQ(g.message.rfind("Generated \"" + g.name + "\" from seed 7:", 0), 0u) << g.message;
+  EXPECT_EQ(g.doc->content.textureSet, "frost");
+  EXPECT_FALSE(CheckContent(g.doc->content, TreeTriangles(app.root, "frost")).fault);
+
+  TrackEditor ed(*g.doc);
+  const SaveResult saved = SaveTrack(app.root, g.name, ed.DocumentForSave());
+  ASSERT_TRUE(saved.saved) << saved.message;
+#ifdef DRAVO_WITH_LAUNCHER
+  // The records are the generator's design times for every car.
+  for (int car = 1; car <= 3; ++car) {
+    const auto record = launcher::ReadRecord(app.root, "\\Maps\\" + g.name + ".race_map", car);
+    ASSERT_TRUE(record) << car;
+    EXPECT_EQ(record->name, "Dravo Team");
+    EXPECT_GT(record->time, 0);
+  }
+#endif
+
+  // The same again: the name is taken now, so the editor asks for another.
+  const GeneratedDocument again = NewGeneratedTrack(app.root, 7, choices);
+  ASSERT_TRUE(again.doc);
+  EXPECT_EQ(again.name, "");
+  EXPECT_NE(again.message.find("A track of that name exists"), std::string::npos) << again.message;
+  EXPECT_EQ(again.doc->content, g.doc->content);
+}
+
+TEST(TrackEditorGenerator, ATextureSetTheGeneratorDoesNotKnowIsSaid) {
+  ScratchApp app;
+  trackgen::Choices choices;
+  choices.textureSet = "moon";
+  const GeneratedDocument g = NewGeneratedTrack(app.root, 1, choices);
+  EXPECT_FALSE(g.doc);
+  EXPECT_NE(g.message.find("moon"), std::string::npos) << g.message;
 }
 
 }  // namespace
