@@ -27,6 +27,7 @@
 #include "launcher/e2e/whole_game.h"
 #include "launcher/launcher.h"
 #include "launcher/records/records.h"
+#include "launcher/records/track_of_the_day.h"
 #include "launcher/shell/settings.h"
 #include "platform/system/files.h"
 #include "shared/le_bytes.h"
@@ -86,12 +87,22 @@ bool SetRecord(const fs::path& appFolder, int32_t lapTime, const std::string& na
   return UpdateRecord(appFolder, "\\Maps\\alpine.race_map", 1, lapTime, [&] { return name; }, holder).rewritten;
 }
 
+// The track files in `maps` but the track of the day, which the launcher
+// makes in each player's folder (counted by DayTracks).
 std::vector<std::string> TrackFiles(const fs::path& maps) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(maps))
-    if (e.path().extension() == ".race_map") names.push_back(e.path().filename().string());
+    if (e.path().extension() == ".race_map" && !TrackOfTheDayDate(e.path().stem().string()))
+      names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+int DayTracks(const fs::path& maps) {
+  int n = 0;
+  for (const auto& e : fs::directory_iterator(maps))
+    n += e.path().extension() == ".race_map" && TrackOfTheDayDate(e.path().stem().string());
+  return n;
 }
 
 class InstalledPackage : public ::testing::Test {
@@ -182,6 +193,8 @@ TEST_F(InstalledPackage, EachPlayerGetsAFolderOfTheirOwnWithEveryTrackAndTheTree
   ASSERT_NO_FATAL_FAILURE(PlayerStarts(usr, Home("ann"), root_ / "ann/data"));
   EXPECT_EQ(TrackFiles(ann / "Maps"), TrackFiles(usr / "share/dravo/Maps"));
   EXPECT_EQ(TrackFiles(ann / "Maps").size(), 6u);
+  EXPECT_EQ(DayTracks(ann / "Maps"), 1) << "the track of the day is in the player's folder";
+  EXPECT_EQ(DayTracks(usr / "share/dravo/Maps"), 0) << "and never in the shipped tree";
   EXPECT_TRUE(fs::exists(ann / "Texture/Menu/Background.png"));
 
   // A record set by Ann, as the launcher stores it, stays hers.
