@@ -134,5 +134,32 @@ TEST(TrackEditorWindow, ZoomChangesTheCellSize) {
   EXPECT_LT(w.view().cellSize(), before);
 }
 
+TEST(TrackEditorWindow, CtrlGOpensAGeneratedTrackUnsavedUnderItsNameAndCtrlSSavesIt) {
+  ScratchApp app;
+  EditorWindow w(app.root);
+  ShowActive(w);
+  int asked = 0;
+  w.askGenerator = [&]() -> std::optional<EditorWindow::GeneratorRequest> {
+    ++asked;
+    EditorWindow::GeneratorRequest r;
+    r.seed = 11;
+    r.choices.textureSet = "desert";
+    return r;
+  };
+  QTest::keyClick(&w, Qt::Key_G, Qt::ControlModifier);
+  ASSERT_EQ(asked, 1);
+  const std::string name = trackgen::TrackNameFor(11);
+  EXPECT_EQ(w.trackName(), name);
+  EXPECT_EQ(w.editor().Content().textureSet, "desert");
+  EXPECT_TRUE(w.message().startsWith(QString::fromStdString("Generated \"" + name + "\" from seed 11")))
+      << w.message().toStdString();
+  EXPECT_TRUE(w.windowTitle().contains("*")) << "on no disk yet";
+
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_TRUE(fs::exists(app.root / "Maps" / (name + ".race_map")));
+  EXPECT_TRUE(fs::exists(app.root / "Maps" / (name + ".jpg")));
+  EXPECT_FALSE(w.windowTitle().contains("*"));
+}
+
 }  // namespace
 }  // namespace dravo::editor

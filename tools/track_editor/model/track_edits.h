@@ -54,6 +54,8 @@ class TrackEditor {
   // Changed since the last MarkSaved (or since it was opened).
   bool Modified() const { return position_ != savedPosition_; }
   void MarkSaved() { savedPosition_ = position_; }
+  // A document that is on no disk yet (a generated track): Modified until saved.
+  void MarkUnsaved() { savedPosition_ = SIZE_MAX; }
 
  private:
   struct Step {

@@ -2,7 +2,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFormLayout>
 #include <QInputDialog>
@@ -64,6 +67,51 @@ EditorWindow::EditorWindow(std::filesystem::path appFolder, QWidget* parent)
     return QMessageBox::question(this, "Track editor", "The track has unsaved changes. Drop them?",
                                  QMessageBox::Discard | QMessageBox::Cancel) == QMessageBox::Discard;
   };
+  askGenerator = [this]() -> std::optional<GeneratorRequest> {
+    QDialog dialog(this);
+    dialog.setWindowTitle("New from generator");
+    auto* form = new QFormLayout(&dialog);
+    auto* seed = new QSpinBox;
+    seed->setRange(1, 999999999);
+    seed->setValue(lastSeed_ + 1);
+    auto* sets = new QComboBox;
+    const auto have = TextureSets(app_);
+    for (const auto& style : trackgen::TextureStyles)
+      if (std::find(have.begin(), have.end(), std::string(style.set)) != have.end())
+        sets->addItem(QString::fromUtf8(style.set.data(), static_cast<int>(style.set.size())));
+    auto choice = [](std::initializer_list<std::string_view> names, int current) {
+      auto* box = new QComboBox;
+      for (std::string_view n : names) box->addItem(QString::fromUtf8(n.data(), static_cast<int>(n.size())));
+      box->setCurrentIndex(current);
+      return box;
+    };
+    using trackgen::NameOf;
+    auto* difficulty = choice({NameOf(trackgen::Difficulty::Easy), NameOf(trackgen::Difficulty::Medium),
+                               NameOf(trackgen::Difficulty::Hard)}, 1);
+    auto* size = choice({NameOf(trackgen::TrackSize::Small), NameOf(trackgen::TrackSize::Medium),
+                         NameOf(trackgen::TrackSize::Large)}, 1);
+    auto* houses = choice({NameOf(trackgen::Amount::Few), NameOf(trackgen::Amount::Some), NameOf(trackgen::Amount::Many)}, 1);
+    auto* trees = choice({NameOf(trackgen::Amount::Few), NameOf(trackgen::Amount::Some), NameOf(trackgen::Amount::Many)}, 1);
+    form->addRow("Seed", seed);
+    form->addRow("Texture set", sets);
+    form->addRow("Difficulty", difficulty);
+    form->addRow("Size", size);
+    form->addRow("Houses", houses);
+    form->addRow("Trees", trees);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (sets->count() == 0 || dialog.exec() != QDialog::Accepted) return std::nullopt;
+    GeneratorRequest r;
+    r.seed = static_cast<uint64_t>(seed->value());
+    r.choices.textureSet = sets->currentText().toStdString();
+    r.choices.difficulty = static_cast<trackgen::Difficulty>(difficulty->currentIndex());
+    r.choices.size = static_cast<trackgen::TrackSize>(size->currentIndex());
+    r.choices.buildings = static_cast<trackgen::Amount>(houses->currentIndex());
+    r.choices.trees = static_cast<trackgen::Amount>(trees->currentIndex());
+    return r;
+  };
   buildUi();
   newTrack();
 }
@@ -119,6 +167,7 @@ void EditorWindow::buildUi() {
   file->addAction("&New", QKeySequence::New, this, [this] {
     if (discardChangesOk()) newTrack();
   });
+  file->addAction("New from &generator...", QKeySequence(Qt::CTRL | Qt::Key_G), this, [this] { chooseGenerator(); });
   file->addAction("&Open...", QKeySequence::Open, this, [this] { chooseOpen(); });
   file->addAction("&Save", QKeySequence::Save, this, [this] { save(); });
   file->addAction("Save &as...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { chooseSaveAs(); });
@@ -235,6 +284,28 @@ void EditorWindow::newTrack(const std::string& name) {
   editor_ = TrackEditor(NewTrack(haveAlpine || sets.empty() ? "alpine" : sets.front()));
   name_ = name;
   refresh();
+}
+
+bool EditorWindow::newFromGenerator(uint64_t seed, const trackgen::Choices& choices) {
+  lastSeed_ = static_cast<int>(std::min<uint64_t>(seed, 999999998));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  GeneratedDocument g = NewGeneratedTrack(app_, seed, choices);
+  QApplication::restoreOverrideCursor();
+  if (!g.doc) {
+    showMessage(QString::fromStdString(g.message), true);
+    return false;
+  }
+  editor_ = TrackEditor(std::move(*g.doc));
+  editor_.MarkUnsaved();
+  name_ = g.name;
+  saveMessage_ = QString::fromStdString(g.message);
+  refresh();
+  return true;
+}
+
+void EditorWindow::chooseGenerator() {
+  if (!discardChangesOk()) return;
+  if (auto r = askGenerator ? askGenerator() : std::nullopt) newFromGenerator(r->seed, r->choices);
 }
 
 bool EditorWindow::saveAs(const std::string& name) {

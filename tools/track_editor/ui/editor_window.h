@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "generated_track.h"
 #include "track_edits.h"
 
 class QComboBox;
@@ -32,6 +33,10 @@ class EditorWindow : public QMainWindow {
   // Opens Maps/<name>.race_map; false (and a message) when it cannot.
   bool openTrack(const std::string& name);
   void newTrack(const std::string& name = "");
+  // Opens a generated track (proven drivable) as a new, unsaved document
+  // under its generated name; false (and the reason in the message line)
+  // when none passed.
+  bool newFromGenerator(uint64_t seed, const trackgen::Choices& choices);
   // Saves under the current name (asks for one when there is none).
   bool save();
   bool saveAs(const std::string& name);
@@ -49,6 +54,12 @@ class EditorWindow : public QMainWindow {
   std::function<std::optional<std::string>(const QString& current)> askName;
   std::function<std::optional<std::string>(const std::vector<std::string>& tracks)> askTrack;
   std::function<bool()> confirmDiscard;
+  // What to ask the generator for ("New from generator"); nullopt: cancelled.
+  struct GeneratorRequest {
+    uint64_t seed = 1;
+    trackgen::Choices choices;
+  };
+  std::function<std::optional<GeneratorRequest>()> askGenerator;
 
  protected:
   void closeEvent(QCloseEvent*) override;
@@ -60,6 +71,7 @@ class EditorWindow : public QMainWindow {
   bool discardChangesOk();
   void chooseOpen();
   void chooseSaveAs();
+  void chooseGenerator();
 
   std::filesystem::path app_;
   TrackEditor editor_;
@@ -75,6 +87,7 @@ class EditorWindow : public QMainWindow {
   QAction* redo_ = nullptr;
   QString saveMessage_;
   bool updating_ = false;
+  int lastSeed_ = 0;  // the generator's last seed: the dialog offers the next
 };
 
 }  // namespace dravo::editor
