@@ -86,7 +86,10 @@ const ProgramHelp& EditorHelp() {
       {"The track editor of Dravo. Opens Maps/<track name>.race_map of the game's folder, or starts a new track "
        "of that name; without a name it starts a new track.",
        "It checks a track with the race's own rules before saving it and writes the track's picture for the "
-       "menu. The game's menu starts it once the last task race is won; installed, it is /usr/lib/dravo/te."},
+       "menu. The game's menu starts it once the last task race is won; installed, it is /usr/lib/dravo/te.",
+       "Test drive (F5) saves the track and races it with the chosen car and the player's settings; when the race "
+       "ends it starts the editor again with the track's name, which shows the best lap in its status bar. A test "
+       "drive's laps count for no record, medal or progress."},
       CommonOptions,
       PlayerFiles,
   };

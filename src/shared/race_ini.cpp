@@ -67,7 +67,14 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
   lines.push_back("Ghost," + PrintNumberField(v.ghost));
   lines.push_back(std::string(DrivingKeySettingNames[RestartKeyIndex]) + "," +
                   PrintNumberField(v.keyCodes[RestartKeyIndex]));
+  if (v.returnTo == ReturnTo::Editor)
+    lines.push_back(std::string(ReturnSettingName) + ", " + std::string(ReturnToEditorWord));
   return lines;
+}
+
+ReturnTo ReturnToFromSetting(const std::optional<std::string>& value) {
+  if (value && LowerAscii(TrimSpaces(*value)) == ReturnToEditorWord) return ReturnTo::Editor;
+  return ReturnTo::Launcher;
 }
 
 std::string FormatRaceIni(const RaceIniValues& values, int secondsOfDay) {

@@ -1,7 +1,9 @@
 // Writing the settings form of race.ini the way the launcher hands a race
 // over: 28 "Key, value" lines in a fixed order and fixed line forms, the
-// launch stamp first, then the ghost option's and the restart key's lines. Used by the launcher and by the developer tool that
-// starts races without it.
+// launch stamp first, then the ghost option's and the restart key's lines,
+// and for a test drive from the track editor one line more saying where the
+// race goes back to. Used by the launcher, the track editor and the developer
+// tool that starts races without them.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -51,6 +53,18 @@ std::optional<std::string_view> FileDirectlyInMaps(std::string_view trackPath);
 // 0.0007 * 1.3^(slider + 1), the constants as float32, the product in double.
 double SensitivityForSlider(int slider);
 
+// Where the race goes when it ends. The optional last line of race.ini,
+// "Return, editor", sends it back to the track editor with the raced track
+// (a test drive); no line, or any other value, means the launcher. The value
+// is only ever compared with this fixed word: the program started is always
+// one of the game's own, never a name or path taken from the file.
+enum class ReturnTo { Launcher, Editor };
+inline constexpr std::string_view ReturnSettingName = "Return";
+inline constexpr std::string_view ReturnToEditorWord = "editor";
+// The value of a "Return" line (any letter case, spaces around it ignored);
+// nullopt (no line) is the launcher.
+ReturnTo ReturnToFromSetting(const std::optional<std::string>& value);
+
 struct RaceIniValues {
   std::string trackName = "alpine";  // Maps\<trackName>.race_map
   int32_t record = kTimeCap;
@@ -69,9 +83,11 @@ struct RaceIniValues {
   int soundVol = 10;
   int lapCount = -1;
   int ghost = 1;  // 1 shows the record lap's ghost, 0 hides it
+  ReturnTo returnTo = ReturnTo::Launcher;  // Editor adds the "Return" line
 };
 
-// Lines 2..29 of the file (everything but the stamp line), without line ends.
+// Lines 2..29 of the file (everything but the stamp line), without line
+// ends; a test drive's 30th line, "Return, editor", after them.
 std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& values);
 
 // The whole file: "Dravo, <stamp>" then the other lines, each ended by CR LF.

@@ -40,6 +40,15 @@ std::optional<SlotPlace> FindSlot(const std::vector<uint8_t>& bytes, int car) {
 
 }  // namespace
 
+std::optional<int16_t> ReadTrackKey(const fs::path& appFolder, std::string_view trackPath) {
+  auto file = TrackFile(appFolder, trackPath);
+  auto bytes = file ? platform::ReadFileBytes(*file) : std::nullopt;
+  // The record area ends with car 3's slot.
+  const size_t recordAreaEnd = static_cast<size_t>(shared::RecordSlotOffset[2]) + sizeof(shared::RecordSlot);
+  if (!bytes || bytes->size() < recordAreaEnd) return std::nullopt;
+  return shared::Le16(*bytes, TrackKeyOffset);
+}
+
 std::optional<TrackRecord> ReadRecord(const fs::path& appFolder, std::string_view trackPath, int car) {
   auto file = TrackFile(appFolder, trackPath);
   if (!file) return std::nullopt;

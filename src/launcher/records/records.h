@@ -25,6 +25,11 @@ struct TrackRecord {
 std::optional<TrackRecord> ReadRecord(const std::filesystem::path& appFolder, std::string_view trackPath,
                                       int car);
 
+// The TrackKey (record key) of the track file `trackPath` names, as above;
+// nullopt when it cannot be read or is too short to hold the record area.
+// A race result's best-time block is keyed with it.
+std::optional<int16_t> ReadTrackKey(const std::filesystem::path& appFolder, std::string_view trackPath);
+
 // When `lapTime` is smaller than the stored record of `car`, asks for the
 // holder's name with `askName`, stores it in `recordHolder` and rewrites only
 // that car's 16 bytes of the track file in place, flushed to the disk.

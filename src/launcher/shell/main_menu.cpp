@@ -16,6 +16,7 @@
 #include "platform/system/files.h"
 #include "shared/launch_stamp.h"
 #include "shared/race_ini.h"
+#include "shared/race_result.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"
 #include "shared/settings_line.h"
@@ -459,6 +460,13 @@ void MainMenu::HandleRaceResult(const fs::path& file) {
   fs::remove(file, ec);
   if (!bytes || bytes->size() < 2) return;
   const std::vector<uint8_t>& b = *bytes;
+  const std::string trackPath(b.begin() + std::min(b.size(), shared::RaceResultHeaderSize), b.end());
+  // The raced track file's key; the record step needs the file inside Maps,
+  // without it the rest of the result still counts.
+  const std::optional<int16_t> trackKey = ReadTrackKey(platform_.appFolder, trackPath);
+  // A test drive's result, left by a race whose editor never came back:
+  // its laps count for nothing and it ends with no dialog (race_result.h).
+  if (shared::IsTestDriveResult(b, trackKey.value_or(0))) return;
   const int16_t stage = shared::Le16(b, 0);
   if (stage != 0) {
     auto [line1, line2] = StageMessage(stage);
@@ -472,27 +480,13 @@ void MainMenu::HandleRaceResult(const fs::path& file) {
   shared::RecordSlot block{};
   std::copy_n(b.begin() + 4, 16, block.begin());
   const int32_t totalTime = shared::Le32(b, 20);
-  const std::string trackPath(b.begin() + 24, b.end());
 
-  // The record step needs the raced track file inside Maps; without it the
-  // rest of the result still counts.
-  bool recordStep = false;
-  int16_t trackKey = 0;
-  if (IsTrackPathInsideMaps(trackPath)) {
-    if (auto track = platform::ResolveGamePath(platform_.appFolder, trackPath)) {
-      auto trackBytes = platform::ReadFileBytes(*track);
-      if (trackBytes && trackBytes->size() >= 68) {
-        trackKey = shared::Le16(*trackBytes, 18);
-        recordStep = true;
-      }
-    }
-  }
-  if (recordStep) {
+  if (trackKey) {
     std::string name;
     int32_t bestLap = 0;
-    shared::DecodeRecordSlot(block, trackKey, name, bestLap);
-    if (name != "BestTime") {  // damaged or foreign: ignored, and so is its ghost
-      SettleGhostCandidate(platform_.appFolder, trackPath, carType, trackKey, std::nullopt);
+    shared::DecodeRecordSlot(block, *trackKey, name, bestLap);
+    if (name != shared::RaceResultBlockName) {  // damaged or foreign: ignored, and so is its ghost
+      SettleGhostCandidate(platform_.appFolder, trackPath, carType, *trackKey, std::nullopt);
       return;
     }
     if (carType >= 1 && carType <= 3) {
@@ -501,7 +495,7 @@ void MainMenu::HandleRaceResult(const fs::path& file) {
           [this] { return platform_.dialogs ? platform_.dialogs->AskRecordName() : std::string("Player"); },
           state_.recordHolder);
       // The race's ghost candidate goes with the record: kept with it, removed without it.
-      SettleGhostCandidate(platform_.appFolder, trackPath, carType, trackKey,
+      SettleGhostCandidate(platform_.appFolder, trackPath, carType, *trackKey,
                            update.rewritten ? std::optional<int32_t>(bestLap) : std::nullopt);
       if (update.failedWrite) Message("The new record was not saved:", update.failedWrite->Reason());
       // The medal goes to the track as the menu lists it.

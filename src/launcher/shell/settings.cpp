@@ -170,8 +170,8 @@ platform::WriteResult SaveSettings(const LauncherState& state, const fs::path& a
   return platform::WriteFileAtomically(*path, Bytes(KeshIniText(state, FolderPathLength(appFolder))));
 }
 
-std::optional<std::string> RaceSettingsText(const LauncherState& state, const fs::path& appFolder,
-                                            const std::string& trackName, int secondsOfDay) {
+std::optional<shared::RaceIniValues> RaceSettingsValues(const LauncherState& state, const fs::path& appFolder,
+                                                        const std::string& trackName) {
   const OptionSliders& o = state.options;
   shared::RaceIniValues v;
   v.trackName = trackName;
@@ -200,7 +200,14 @@ std::optional<std::string> RaceSettingsText(const LauncherState& state, const fs
   v.sens = shared::SensitivityForSlider(o.Get(Option::Sens));
   v.soundVol = o.Get(Option::Vol) * 10;
   v.ghost = o.Get(Option::Ghost);
-  return shared::FormatRaceIni(v, secondsOfDay);
+  return v;
+}
+
+std::optional<std::string> RaceSettingsText(const LauncherState& state, const fs::path& appFolder,
+                                            const std::string& trackName, int secondsOfDay) {
+  const auto values = RaceSettingsValues(state, appFolder, trackName);
+  if (!values) return std::nullopt;
+  return shared::FormatRaceIni(*values, secondsOfDay);
 }
 
 platform::WriteResult WriteRaceSettings(const LauncherState& state, const fs::path& appFolder,

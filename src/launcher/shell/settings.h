@@ -12,6 +12,7 @@
 
 #include "launcher/launcher.h"
 #include "platform/system/files.h"
+#include "shared/race_ini.h"
 
 namespace dravo::launcher {
 
@@ -54,6 +55,14 @@ std::string KeshIniText(const LauncherState& state, size_t folderPathLength);
 // When it could not be written the old file is untouched and the result
 // carries the system's reason.
 platform::WriteResult SaveSettings(const LauncherState& state, const std::filesystem::path& appFolder);
+
+// The values of race.ini for a race on `trackName` with the shown car and
+// the player's options and keys (the record to beat read from the track
+// file); nullopt in task mode at a level without a task (4). The track
+// editor's test drive starts from these too.
+std::optional<shared::RaceIniValues> RaceSettingsValues(const LauncherState& state,
+                                                        const std::filesystem::path& appFolder,
+                                                        const std::string& trackName);
 
 // The settings form of race.ini as WriteRaceSettings writes it; nullopt in
 // task mode at a level without a task (4).

@@ -32,8 +32,8 @@ namespace dravo::race {
 struct RacePlatform {
   // Every file the race reads and writes (race.ini, tracks, cars, art).
   std::filesystem::path appFolder;
-  // Where the launcher is; empty means appFolder (a game folder holds both;
-  // an installed game keeps them apart).
+  // Where the launcher and the track editor are; empty means appFolder (a
+  // game folder holds them all; an installed game keeps them apart).
   std::filesystem::path programFolder;
   // The window the race runs in. When none is given, `makeWindow` makes it
   // with the graphics (a failure is a stage-2 failure) and the race owns it.

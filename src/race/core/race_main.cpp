@@ -21,7 +21,9 @@
 #include "race/sound/race_sound.h"
 #include "race/world/track.h"
 #include "race/world/world_build.h"
+#include "shared/race_ini.h"
 #include "shared/race_time.h"
+#include "shared/settings_line.h"
 
 namespace dravo::race {
 
@@ -105,16 +107,35 @@ void RaceLoop(Race& race) {
   }
 }
 
-void StartLauncher(Race& race) {
-  const std::string name = platform::ProgramFileName("Dravo");
+// The track a test drive goes back to: the name of the raced file in Maps
+// without its extension ("\maps\loop.race_map" -> "loop"); empty when
+// race.ini named none there (the editor then starts with a new track).
+std::string TrackNameToReopen(const RaceSettings& s) {
+  if (!s.trackPathRead) return {};
+  const auto file = shared::FileDirectlyInMaps(s.MapFileName);
+  if (!file) return {};
+  constexpr std::string_view extension = ".race_map";
+  std::string name(*file);
+  if (name.size() > extension.size() && shared::LowerAscii(name.substr(name.size() - extension.size())) == extension)
+    name.erase(name.size() - extension.size());
+  return name;
+}
+
+// The launcher, or after a test drive the track editor with the raced track.
+// Either is a program of the game's program folder, never one race.ini names.
+void StartNextProgram(Race& race) {
+  const bool editor = race.settings.returnTo == shared::ReturnTo::Editor;
+  const std::string name = platform::ProgramFileName(editor ? "te" : "Dravo");
+  const std::string argument = editor ? TrackNameToReopen(race.settings) : std::string();
   const std::filesystem::path& programs =
       race.platform.programFolder.empty() ? race.platform.appFolder : race.platform.programFolder;
-  auto launcher = platform::ResolveGamePath(programs, name);
-  // The game's folder is the launcher's from now on.
+  auto program = platform::ResolveGamePath(programs, name);
+  // The game's folder is the started program's from now on.
   if (race.platform.folderLock) race.platform.folderLock->Release();
   const bool started =
-      race.platform.starter && race.platform.starter->Start(launcher ? *launcher : programs / name, "");
-  Trace(race, started ? "launcher started" : "launcher not started");
+      race.platform.starter && race.platform.starter->Start(program ? *program : programs / name, argument);
+  const std::string who = editor ? "editor" : "launcher";
+  Trace(race, who + (started ? " started" : " not started"));
 }
 
 // No room on the disk for the result (see ReserveRaceResult).
@@ -135,7 +156,8 @@ platform::WriteResult WriteResultOrSayWhy(Race& race) {
 }
 
 // The player hears of a result that could not be kept before the launcher
-// is back (it would only show the menu as if nothing had been raced).
+// (or the editor) is back: it would only show the menu as if nothing had
+// been raced.
 void TellResultLost(Race& race, const platform::WriteResult& written) {
   std::string text = "race.ini: " + written.Reason() + ".";
   if (race.RaceStage == stage::Finished && race.clock.BestLapTime < kTimeCap)
@@ -145,8 +167,9 @@ void TellResultLost(Race& race, const platform::WriteResult& written) {
 }
 
 // Every step is attempted even when an earlier one fails; the result is
-// written and the launcher started in every case but a termination signal
-// (the desktop may be logging out: nobody is there to play).
+// written and the launcher (the editor after a test drive) started in every
+// case but a termination signal (the desktop may be logging out: nobody is
+// there to play).
 void Shutdown(Race& race) {
   platform::Window* window = race.platform.window;  // none when making it failed
   // Files are opened and closed within the procedures that use them: none is open here.
@@ -156,14 +179,16 @@ void Shutdown(Race& race) {
   Attempt([&] { ReleaseGraphics(race); });
   if (window) Attempt([&] { window->PumpMessages(); });
   if (race.clock.LapsLeft != 0) race.clock.TotalTime = -1;
-  // The ghost candidate is on the disk before the result that may make it the record's.
-  if (race.RaceStage == stage::Finished) Attempt([&] { KeepGhostCandidate(race); });
+  // The ghost candidate is on the disk before the result that may make it the
+  // record's. A test drive's lap is no record: it leaves no candidate.
+  if (race.RaceStage == stage::Finished && race.settings.returnTo != shared::ReturnTo::Editor)
+    Attempt([&] { KeepGhostCandidate(race); });
   const platform::WriteResult written = WriteResultOrSayWhy(race);
   if (written) Trace(race, "result written");
   if (window) Attempt([&] { window->Close(); });
   if (!written) Attempt([&] { TellResultLost(race, written); });
   if (race.endRequest == EndRequest::Terminated) return;
-  Attempt([&] { StartLauncher(race); });
+  Attempt([&] { StartNextProgram(race); });
 }
 
 // The race's own window, when none was handed in. Its failure is a failure
@@ -242,7 +267,7 @@ int RaceMain(Race& race) {
                                  "There is no room for its result in the game folder (" + e.reserved.Reason() +
                                      "). Free some disk space and start the race again.");
       });
-    Attempt([&] { StartLauncher(race); });
+    Attempt([&] { StartNextProgram(race); });
     return 0;
   } catch (const std::exception& e) {
     // The one failure handler: RaceStage keeps the stage that failed.

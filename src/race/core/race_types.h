@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/race_ini.h"
 #include "shared/race_time.h"
 #include "shared/track_rules.h"
 
@@ -53,6 +54,10 @@ struct RaceSettings {
   // Show the ghost of the record lap. Its line may be missing (a hand-off
   // from before the ghost): that means on.
   bool Ghost = true;
+  // Where the race goes when it ends ("Return, editor": back to the track
+  // editor, a test drive). Read before every other line, so that a test
+  // drive that fails on its settings still goes back to the editor.
+  shared::ReturnTo returnTo = shared::ReturnTo::Launcher;
 
   // Derived: application folder + the file names above (resolved, case-insensitive).
   std::filesystem::path trackPath;

@@ -9,6 +9,7 @@
 #include "shared/launch_stamp.h"
 #include "shared/le_bytes.h"
 #include "shared/race_ini.h"
+#include "shared/race_result.h"
 #include "shared/record_slot.h"
 #include "shared/settings_line.h"
 
@@ -92,6 +93,7 @@ void ReadRaceSettings(Race& race) {
   const auto lines = shared::SplitSettingLines(std::string(bytes->begin(), bytes->end()));
 
   RaceSettings& s = race.settings;
+  s.returnTo = shared::ReturnToFromSetting(shared::FindSettingValue(lines, shared::ReturnSettingName));
   FindSetting(lines, "ScreenWidth", s.ScreenWidth);
   FindSetting(lines, "ScreenHeight", s.ScreenHeight);
   FindSetting(lines, "ScreenBPP", s.ScreenBPP);
@@ -147,8 +149,11 @@ void ReadRaceSettings(Race& race) {
 }
 
 std::vector<uint8_t> RaceResultBytes(const Race& race) {
-  const shared::RecordSlot block =
-      shared::EncodeRecordSlot("BestTime", race.clock.BestLapTime, race.track.TrackKey);
+  // A test drive's lap is marked as such: it counts for no record (race_result.h).
+  const std::string_view blockName = race.settings.returnTo == shared::ReturnTo::Editor
+                                         ? shared::TestDriveBlockName
+                                         : shared::RaceResultBlockName;
+  const shared::RecordSlot block = shared::EncodeRecordSlot(blockName, race.clock.BestLapTime, race.track.TrackKey);
   std::vector<uint8_t> out;
   out.reserve(24 + std::max<size_t>(race.settings.MapFileName.size(), block.size()));
   shared::PutLe16(out, static_cast<uint16_t>(race.RaceStage));

@@ -379,5 +379,33 @@ TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
   EXPECT_NE(LastView().find("level=1 trackLocked=0"), std::string::npos) << LastView();
 }
 
+TEST_F(PlayCycle, F5InTheEditorTestDrivesTheTrackWithTheMenuOpenAndTheEditorComesBack) {
+  // The menu is up and holds the folder's lock, as when it started the editor.
+  ASSERT_NO_FATAL_FAILURE(StartLauncher());
+  ASSERT_TRUE(WaitForLog("dravo: ready"));
+  const pid_t editor = Spawn({(programs_ / platform::ProgramFileName("te")).string(), "alpine"},
+                             testing::PlayerEnv(display_.Variable(), home_), log_, &player_);
+  ASSERT_GT(editor, 0);
+  // F5 once the editor's window has the keys (there is no window manager to give it them).
+  const bool raced = WaitFor(
+      [&] {
+        display_.Xdo("search --name 'alpine - Track editor' windowfocus --sync key F5");
+        return WaitForLog("race: stage 1", 1, 3s);
+      },
+      60s);
+  ASSERT_TRUE(raced) << "the race did not start";
+  ASSERT_TRUE(WaitFor([&] { return waitpid(editor, nullptr, WNOHANG) == editor; }, 30s))
+      << "the editor closes when the race starts";
+  ASSERT_TRUE(WaitForLog("race: racing")) << "the race reached its loop beside the open menu";
+  ASSERT_TRUE(testing::QuitTheRace(display_, programs_));
+  ASSERT_TRUE(WaitForLog("race: editor started"));
+  EXPECT_EQ(Count(ReadText(log_), "race: launcher started"), 0);
+  EXPECT_TRUE(WaitFor([&] { return testing::ProgramRunning(programs_, platform::ProgramFileName("te")); }, 30s))
+      << "the editor is back";
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(game_ / "race.ini"); }, 30s))
+      << "the editor took the test drive's result: the menu will find none";
+  EXPECT_EQ(waitpid(dravo_, nullptr, WNOHANG), 0) << "the menu is still open";
+}
+
 }  // namespace
 }  // namespace dravo::launcher

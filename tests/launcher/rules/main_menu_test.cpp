@@ -10,6 +10,7 @@
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
 #include "launcher/support/launcher_fixture.h"
+#include "shared/race_result.h"
 #include "shared/settings_line.h"
 #include "support/file_size_limit.h"
 
@@ -467,6 +468,34 @@ TEST(RaceResult, AForeignBlockIsIgnoredWholly) {
   EXPECT_TRUE(m.app.dialogs.log.empty());
   EXPECT_EQ(m.state.progressLevel, 0);
   EXPECT_FALSE(fs::exists(m.app.folder / "Kesh.ini")) << "nothing saved";
+}
+
+TEST(RaceResult, ATestDrivesLeftOverResultCountsForNothingAndShowsNoDialog) {
+  // The editor never came back for it (it crashed, or was closed at once):
+  // the menu drops it unseen, whatever the race did.
+  struct Case {
+    const char* name;
+    int16_t stage;
+    int32_t bestLap, total;
+    std::optional<int16_t> key;  // nullopt: the track's own
+  };
+  for (const Case& c : {Case{"a lap better than the record and every lap driven", 0, 256, 20000, std::nullopt},
+                        Case{"the graphics failed before the track was read", 2, TimeCap, -1, 0}}) {
+    SCOPED_TRACE(c.name);
+    Menu m(0);
+    const auto recordBefore = ReadRecord(m.app.folder, "\\maps\\alpine.race_map", 1);
+    m.app.WriteResult(c.stage, 1, c.bestLap, c.total, "\\maps\\alpine.race_map", std::string(shared::TestDriveBlockName),
+                      c.key);
+    m.menu->Activate();
+    EXPECT_TRUE(m.app.dialogs.log.empty());
+    EXPECT_EQ(m.state.progressLevel, 0);
+    EXPECT_EQ(m.ended, 0) << "the menu stays";
+    EXPECT_FALSE(fs::exists(m.app.folder / "race.ini"));
+    const auto recordAfter = ReadRecord(m.app.folder, "\\maps\\alpine.race_map", 1);
+    ASSERT_TRUE(recordBefore && recordAfter);
+    EXPECT_EQ(recordAfter->time, recordBefore->time);
+    EXPECT_EQ(m.view().labMedalCount, "Medals: 0");
+  }
 }
 
 TEST(RaceResult, ATrackPathOutsideMapsSkipsOnlyTheRecordStep) {

@@ -1,15 +1,22 @@
 // The track editor's window on the offscreen platform: painting with the
-// mouse, the shortcuts, the message line, saving.
+// mouse, the shortcuts, the message line, saving, the test drive.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <filesystem>
+#include <string>
 
 #include <unistd.h>
 
 #include "editor_window.h"
 #include "platform/system/files.h"
+#include "shared/le_bytes.h"
+#include "shared/race_result.h"
+#include "shared/record_slot.h"
+#include "shared/settings_line.h"
+#include "support/race_harness.h"
 #include "track_view.h"
 
 namespace dravo::editor {
@@ -159,6 +166,71 @@ TEST(TrackEditorWindow, CtrlGOpensAGeneratedTrackUnsavedUnderItsNameAndCtrlSSave
   EXPECT_TRUE(fs::exists(app.root / "Maps" / (name + ".race_map")));
   EXPECT_TRUE(fs::exists(app.root / "Maps" / (name + ".jpg")));
   EXPECT_FALSE(w.windowTitle().contains("*"));
+}
+
+TEST(TrackEditorWindow, F5TestDrivesTheTrackWithTheChosenCarAndClosesTheEditor) {
+  ScratchApp app;
+  dravo::testing::RecordingStarter starter;
+  EditorWindow w(app.root);
+  w.raceStarter = &starter;
+  w.programFolder = app.root / "bin";
+  ASSERT_TRUE(w.openTrack("alpine"));
+  ShowActive(w);
+  auto* cars = w.findChild<QComboBox*>("testDriveCar");
+  ASSERT_TRUE(cars);
+  EXPECT_EQ(cars->currentText(), "Arrow");
+  cars->setCurrentIndex(cars->findText("Vulcan"));
+
+  QTest::keyClick(&w, Qt::Key_F5);
+  ASSERT_EQ(starter.started.size(), 1u) << w.message().toStdString();
+  EXPECT_EQ(starter.started[0].first, app.root / "bin" / "race");
+  EXPECT_FALSE(w.isVisible()) << "the race has the game now";
+  const auto ini = platform::ReadFileBytes(app.root / "race.ini");
+  ASSERT_TRUE(ini);
+  const auto lines = shared::SplitSettingLines(std::string(ini->begin(), ini->end()));
+  EXPECT_EQ(shared::FindSettingValue(lines, "CarFileName"), " \\cars\\vulcan.x");
+  EXPECT_EQ(shared::FindSettingValue(lines, "MapFileName"), " \\maps\\alpine.race_map");
+  EXPECT_EQ(lines.back(), "Return, editor");
+}
+
+TEST(TrackEditorWindow, ABrokenTrackIsNotTestDrivenAndTheEditorStaysOpen) {
+  ScratchApp app;
+  dravo::testing::RecordingStarter starter;
+  EditorWindow w(app.root);
+  w.raceStarter = &starter;
+  ASSERT_TRUE(w.openTrack("alpine"));
+  ShowActive(w);
+  w.selectPaletteRow(6);  // a second start/finish cell
+  QTest::mouseClick(&w.view(), Qt::LeftButton, {}, CellCentre(w.view(), 40, 12));
+  QTest::keyClick(&w, Qt::Key_F5);
+  EXPECT_TRUE(starter.started.empty());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.message().startsWith("Not driven")) << w.message().toStdString();
+  EXPECT_TRUE(w.message().contains("start/finish cell")) << w.message().toStdString();
+  EXPECT_FALSE(fs::exists(app.root / "race.ini"));
+}
+
+TEST(TrackEditorWindow, BackFromATestDriveTheStatusBarShowsTheBestLapAndTheCarStaysChosen) {
+  ScratchApp app;
+  const auto track = platform::ReadFileBytes(app.root / "Maps" / "alpine.race_map");
+  ASSERT_TRUE(track);
+  std::vector<uint8_t> result;
+  shared::PutLe16(result, 0);
+  shared::PutLe16(result, 2);  // the Spider
+  const auto block = shared::EncodeRecordSlot(shared::TestDriveBlockName, 10567, shared::Le16(*track, 18));
+  result.insert(result.end(), block.begin(), block.end());
+  shared::PutLe32(result, static_cast<uint32_t>(-1));
+  const std::string path = "\\maps\\alpine.race_map";
+  result.insert(result.end(), path.begin(), path.end());
+  ASSERT_TRUE(platform::WriteFileBytes(app.root / "race.ini", result));
+
+  EditorWindow w(app.root);
+  ASSERT_TRUE(w.openTrack("alpine"));
+  EXPECT_TRUE(w.takeTestDriveResult());
+  EXPECT_EQ(w.testDriveStatus().toStdString(), "Test drive: best lap 0:41.27.");
+  EXPECT_EQ(w.findChild<QComboBox*>("testDriveCar")->currentText(), "Spider");
+  EXPECT_FALSE(fs::exists(app.root / "race.ini")) << "the menu finds no result";
+  EXPECT_FALSE(w.takeTestDriveResult()) << "shown once";
 }
 
 }  // namespace

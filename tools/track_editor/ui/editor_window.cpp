@@ -18,9 +18,13 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 
+#include "shared/launch_stamp.h"
+#include "test_drive.h"
 #include "track_view.h"
 
 namespace dravo::editor {
@@ -161,6 +165,8 @@ void EditorWindow::buildUi() {
   addDockWidget(Qt::LeftDockWidgetArea, dock);
 
   where_ = new QLabel;
+  testDriveStatus_ = new QLabel;
+  statusBar()->addWidget(testDriveStatus_, 1);
   statusBar()->addPermanentWidget(where_);
 
   QMenu* file = menuBar()->addMenu("&File");
@@ -184,6 +190,19 @@ void EditorWindow::buildUi() {
   QMenu* viewMenu = menuBar()->addMenu("&View");
   viewMenu->addAction("Zoom &in", QKeySequence::ZoomIn, this, [this] { zoom(1); });
   viewMenu->addAction("Zoom &out", QKeySequence::ZoomOut, this, [this] { zoom(-1); });
+
+  QMenu* raceMenu = menuBar()->addMenu("&Race");
+  QAction* drive = raceMenu->addAction("&Test drive", QKeySequence(Qt::Key_F5), this, [this] { testDrive(); });
+  drive->setToolTip("Save the track and drive it with the chosen car (F5); the editor comes back after the race");
+  testDriveCar_ = new QComboBox;
+  testDriveCar_->setObjectName("testDriveCar");
+  testDriveCar_->setToolTip("The car a test drive takes");
+  for (const std::string& car : TestDriveCarNames()) testDriveCar_->addItem(QString::fromStdString(car));
+  QToolBar* raceBar = addToolBar("Race");
+  raceBar->setObjectName("raceToolBar");
+  raceBar->addAction(drive);
+  raceBar->addWidget(new QLabel(" Car: "));
+  raceBar->addWidget(testDriveCar_);
 
   connect(palette_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (row < 0) return;
@@ -348,6 +367,58 @@ void EditorWindow::chooseOpen() {
   if (!discardChangesOk()) return;
   auto name = askTrack ? askTrack(TrackNames(app_)) : std::nullopt;
   if (name) openTrack(*name);
+}
+
+int EditorWindow::testDriveCar() const { return testDriveCar_->currentIndex(); }
+
+void EditorWindow::setTestDriveCar(int car) {
+  if (car >= 0 && car < testDriveCar_->count()) testDriveCar_->setCurrentIndex(car);
+}
+
+QString EditorWindow::testDriveStatus() const { return testDriveStatus_->text(); }
+
+bool EditorWindow::testDrive() {
+  if (!raceStarter) {
+    showMessage("Test drive: the race cannot be started from here.", true);
+    return false;
+  }
+  std::string name = name_;
+  if (name.empty()) {
+    auto asked = askName ? askName(QString()) : std::nullopt;
+    if (!asked) return false;
+    if (const std::string why = CheckTrackName(*asked); !why.empty()) {
+      showMessage(QString::fromStdString(why), true);
+      return false;
+    }
+    name = *asked;
+  }
+  const int second =
+      secondsOfDay ? secondsOfDay() : shared::SecondsOfDay(std::chrono::system_clock::now());
+  const TestDriveStart r = StartTestDrive(app_, programFolder.empty() ? app_ : programFolder, name,
+                                          editor_.DocumentForSave(), testDriveCar(), *raceStarter, second);
+  if (r.saved) {
+    name_ = name;
+    editor_.MarkSaved();
+  }
+  if (!r.started) {
+    saveMessage_.clear();
+    refresh();
+    showMessage(QString::fromStdString(r.message), true);
+    if (r.fault) view_->setMarkedCells(r.fault->cells, r.fault->tree);
+    return false;
+  }
+  // The race has the game now; it starts the editor again when it ends.
+  testDriveStatus_->setText(QString::fromStdString(r.message));
+  close();
+  return true;
+}
+
+bool EditorWindow::takeTestDriveResult() {
+  const auto report = TakeTestDriveResult(app_);
+  if (!report) return false;
+  testDriveStatus_->setText(QString::fromStdString(report->text));
+  setTestDriveCar(report->car);
+  return true;
 }
 
 bool EditorWindow::discardChangesOk() { return !editor_.Modified() || (confirmDiscard && confirmDiscard()); }

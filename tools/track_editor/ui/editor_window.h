@@ -1,7 +1,8 @@
 // The track editor's main window: the grid view in a scroll area, the
 // palette of cell kinds and tree kinds, the texture set and fog level, the
-// File and Edit menus with their shortcuts, and a message line saying which
-// rule the track breaks and where.
+// File and Edit menus with their shortcuts, a message line saying which
+// rule the track breaks and where, and the test drive (F5, with the car
+// chosen beside it; model/test_drive.h) whose result the status bar shows.
 #pragma once
 #include <QMainWindow>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "generated_track.h"
+#include "platform/system/process.h"
 #include "track_edits.h"
 
 class QComboBox;
@@ -46,6 +48,17 @@ class EditorWindow : public QMainWindow {
   TrackView& view() { return *view_; }
   const std::string& trackName() const { return name_; }
   QString message() const;  // the message line
+
+  // Saves the track, hands it to the race with the chosen car and closes the
+  // window (the race brings the editor back). False, with the reason on the
+  // message line, when the track is not driven.
+  bool testDrive();
+  int testDriveCar() const;  // 0..2: Arrow, Spider, Vulcan
+  void setTestDriveCar(int car);
+  // After the race came back: shows a test drive's result from race.ini in
+  // the status bar (and takes the car driven); false when there was none.
+  bool takeTestDriveResult();
+  QString testDriveStatus() const;
   void selectPaletteRow(int row);
   void zoom(int steps);
 
@@ -60,6 +73,12 @@ class EditorWindow : public QMainWindow {
     trackgen::Choices choices;
   };
   std::function<std::optional<GeneratorRequest>()> askGenerator;
+  // Starting the race: the programs' folder (empty: the application folder)
+  // and the starter (none: no test drive); the launch stamp's second of the
+  // day (empty: the system clock).
+  std::filesystem::path programFolder;
+  platform::ProcessStarter* raceStarter = nullptr;
+  std::function<int()> secondsOfDay;
 
  protected:
   void closeEvent(QCloseEvent*) override;
@@ -85,6 +104,8 @@ class EditorWindow : public QMainWindow {
   QLabel* where_ = nullptr;
   QAction* undo_ = nullptr;
   QAction* redo_ = nullptr;
+  QComboBox* testDriveCar_ = nullptr;
+  QLabel* testDriveStatus_ = nullptr;
   QString saveMessage_;
   bool updating_ = false;
   int lastSeed_ = 0;  // the generator's last seed: the dialog offers the next
