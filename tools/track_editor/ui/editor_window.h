@@ -41,6 +41,12 @@ class EditorWindow : public QMainWindow {
   TrackView& view() { return *view_; }
   const std::string& trackName() const { return name_; }
   QString message() const;  // the message line
+  // Writes the saved track to a track file (track_sharing.h ExportTrack);
+  // `mayReplace`: the player agreed to replace `file`. False (and a message) when not written.
+  bool exportTrack(const std::filesystem::path& file, bool withGhosts, bool mayReplace);
+  // Imports a track file (ImportTrackWithPlayer, asking through askImportName)
+  // and opens the imported track; false when nothing was imported.
+  bool importTrack(const std::filesystem::path& file);
   void selectPaletteRow(int row);
   void zoom(int steps);
 
@@ -49,6 +55,13 @@ class EditorWindow : public QMainWindow {
   std::function<std::optional<std::string>(const QString& current)> askName;
   std::function<std::optional<std::string>(const std::vector<std::string>& tracks)> askTrack;
   std::function<bool()> confirmDiscard;
+  // Sharing: the track file to export to (the dialog has asked about
+  // replacing an existing one) and whether to put the ghosts in; a track file to import;
+  // the name to import under on a clash (the free one offered).
+  std::function<std::optional<std::filesystem::path>(const QString& suggested)> askExportFile;
+  std::function<bool()> askWithGhosts;
+  std::function<std::optional<std::filesystem::path>()> askImportFile;
+  std::function<std::optional<std::string>(const std::string& question, const std::string& offered)> askImportName;
 
  protected:
   void closeEvent(QCloseEvent*) override;
@@ -60,6 +73,8 @@ class EditorWindow : public QMainWindow {
   bool discardChangesOk();
   void chooseOpen();
   void chooseSaveAs();
+  void chooseExport();
+  void chooseImport();
 
   std::filesystem::path app_;
   TrackEditor editor_;
