@@ -83,7 +83,8 @@ const ProgramHelp& LauncherHelp() {
        "and steer, Space is the hand brake, A and Z shift up and down, C switches the camera, F12 saves a "
        "screenshot and Escape asks whether to quit. The keys can be changed in the options.",
        "Tracks are shared as track files (.dravo-track): one file with the track, its picture and, if you like, "
-       "the ghosts of its records. Opening a track file (dravo FILE.dravo-track) imports it after asking; Ctrl+I "
+       "the ghosts of its records. Opening a track file (dravo FILE.dravo-track) imports it, asking for another name "
+       "when you have a track of that name; Ctrl+I "
        "in the menu chooses one."},
       options,
       PlayerFiles,
