@@ -415,6 +415,10 @@ std::optional<std::string> QtDialogs::AskImportName(const std::string& question,
   return AskNameBox(owner_, question, offered);
 }
 
+void QtDialogs::TellImport(const std::string& heading, const std::string& text) {
+  QMessageBox::information(owner_, "Import track", QString::fromStdString(heading + "\n" + text));
+}
+
 void PlainDialogs::ShowMessage(const std::string& line1, const std::string& line2) {
   QMessageBox::information(nullptr, "Dravo", QString::fromStdString(line1 + "\n" + line2));
 }

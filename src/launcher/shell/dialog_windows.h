@@ -168,6 +168,9 @@ class QtDialogs final : public Dialogs {
   void ShowAbout() override;
   std::optional<std::filesystem::path> ChooseTrackFile() override;
   std::optional<std::string> AskImportName(const std::string& question, const std::string& offered) override;
+  // A message box that wraps the text: a refusal's reason is longer than the
+  // two lines of the game's message window.
+  void TellImport(const std::string& heading, const std::string& text) override;
 
   MessageDialog* Message() const { return message_; }
   ResultDialog* Result() const { return result_; }

@@ -38,6 +38,10 @@ class Dialogs {
     (void)question, (void)offered;
     return std::nullopt;
   }
+  // What became of an import: a heading ("Track imported:") and a text that
+  // may be long (why a file was refused). Without a window of its own: a
+  // message.
+  virtual void TellImport(const std::string& heading, const std::string& text) { ShowMessage(heading, text); }
 };
 
 // Test double: every call is logged as one line ("message: Error / Load model"),

@@ -110,6 +110,11 @@ class TracingDialogs final : public Dialogs {
     afterModal_();
     return file;
   }
+  void TellImport(const std::string& heading, const std::string& text) override {
+    Trace("message " + heading + " / " + text);
+    inner_().TellImport(heading, text);
+    afterModal_();
+  }
   std::optional<std::string> AskImportName(const std::string& question, const std::string& offered) override {
     Trace("import name " + question + " / " + offered);
     auto name = inner_().AskImportName(question, offered);
@@ -258,9 +263,10 @@ void MainMenuWindow::BuildControls() {
   }
   labInet_->setToolTip("Our web-site...");
   labInet_->setCursor(Qt::PointingHandCursor);
-  // Sharing tracks: a small link at the bottom, and Ctrl+I from anywhere in
+  // Sharing tracks: a small link below the message box (clear of the
+  // background's lettering at the foot), and Ctrl+I from anywhere in
   // the menu (the tiles keep the arrow keys, Tab and Enter).
-  labImport_ = label("labImport", QRect(24, 574, 258, 19), "Tahoma", 9.75, true, Qt::AlignLeft, white);
+  labImport_ = label("labImport", QRect(24, 540, 258, 19), "Tahoma", 9.75, true, Qt::AlignLeft, white);
   labImport_->setText("Import a track... (Ctrl+I)");
   {
     QFont f = labImport_->font();

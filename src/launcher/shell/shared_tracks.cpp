@@ -36,7 +36,7 @@ int RunTrackCommand(const shared::LauncherCommand& command, const fs::path& app,
 std::string ImportTrackFile(const fs::path& app, const fs::path& file, Dialogs& dialogs) {
   return editor::ImportTrackWithPlayer(
       app, file, [&](const std::string& q, const std::string& offered) { return dialogs.AskImportName(q, offered); },
-      [&](const std::string& heading, const std::string& text) { dialogs.ShowMessage(heading, text); });
+      [&](const std::string& heading, const std::string& text) { dialogs.TellImport(heading, text); });
 }
 
 }  // namespace dravo::launcher
