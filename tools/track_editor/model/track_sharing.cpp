@@ -308,7 +308,8 @@ ImportResult ImportTrack(const fs::path& app, const ImportCheck& check, const st
   r.name = asName;
   const size_t ghosts = p.ghosts.size();
   r.message = "Imported the track \"" + asName + "\"" +
-              (asName != p.name ? " (sent as \"" + p.name + "\", a name already in use)" : std::string()) +
+              (asName != p.name ? " (sent as \"" + p.name + "\"" + (check.clash ? ", a name already in use)" : ")")
+                                : std::string()) +
               (ghosts ? " with " + std::to_string(ghosts) + (ghosts > 1 ? " ghosts" : " ghost") : std::string());
   for (const std::string& note : check.leftOut) r.message += "; left out " + note;
   return r;
