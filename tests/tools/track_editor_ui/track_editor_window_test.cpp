@@ -133,10 +133,11 @@ TEST(TrackEditorWindow, TrackImportAndExportFromTheFileMenuAskAndOpenTheImported
   EditorWindow w(app.root);
   ShowActive(w);
   const fs::path file = app.root / "alpine.dravo-track";
+  fs::path exportTo = file;  // as the save dialog answers
   std::vector<std::string> asked;
   w.askExportFile = [&](const QString& suggested) -> std::optional<fs::path> {
     asked.push_back("export to " + suggested.toStdString());
-    return file;
+    return exportTo;
   };
   w.askWithGhosts = [] { return false; };
   w.askImportFile = [&]() -> std::optional<fs::path> { return file; };
@@ -149,8 +150,15 @@ TEST(TrackEditorWindow, TrackImportAndExportFromTheFileMenuAskAndOpenTheImported
   ASSERT_TRUE(w.openTrack("alpine"));
   QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
   EXPECT_TRUE(w.message().startsWith("Wrote ")) << w.message().toStdString();
+  // A name typed without the extension is given it, and that file, which the
+  // dialog never asked about, is not replaced.
+  const auto exported = platform::ReadFileBytes(file);
+  exportTo = app.root / "alpine";
+  QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_TRUE(w.message().contains("already exists")) << w.message().toStdString();
+  EXPECT_EQ(platform::ReadFileBytes(file), exported);
   QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
-  EXPECT_EQ(asked, (std::vector<std::string>{"export to alpine.dravo-track",
+  EXPECT_EQ(asked, (std::vector<std::string>{"export to alpine.dravo-track", "export to alpine.dravo-track",
                                              "There is already a track called \"alpine\". / alpine (2)"}));
   EXPECT_EQ(w.trackName(), "alpine copy");
   EXPECT_TRUE(w.message().contains("Imported the track \"alpine copy\"")) << w.message().toStdString();

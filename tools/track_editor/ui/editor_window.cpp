@@ -324,9 +324,14 @@ void EditorWindow::chooseExport() {
   }
   auto file = askExportFile ? askExportFile(QString::fromStdString(name_ + shared::TrackPackageExtension)) : std::nullopt;
   if (!file) return;
-  if (file->extension().empty()) *file += shared::TrackPackageExtension;
-  // The file dialog has asked before a file is replaced.
-  exportTrack(*file, askWithGhosts && askWithGhosts(), true);
+  // The file dialog has asked before the file it names is replaced; a name
+  // given the extension here is another file, which is never replaced.
+  bool mayReplace = true;
+  if (file->extension().empty()) {
+    *file += shared::TrackPackageExtension;
+    mayReplace = false;
+  }
+  exportTrack(*file, askWithGhosts && askWithGhosts(), mayReplace);
 }
 
 bool EditorWindow::importTrack(const std::filesystem::path& file) {
