@@ -15,6 +15,7 @@
 #include "platform/system/folder_lock.h"
 #include "platform/system/process.h"
 #include "platform/sound/sound.h"
+#include "shared/car_parts.h"
 #include "shared/race_ini.h"
 #include "shared/race_time.h"
 
@@ -63,7 +64,7 @@ struct OptionSliders {
 // Backspace restarts.
 inline constexpr std::array<uint8_t, shared::DrivingKeyCount> DefaultKeyCodes = shared::DefaultDrivingKeys;
 
-inline constexpr std::array<const char*, 3> CarNames = {"Arrow", "Spider", "Vulcan"};
+using shared::CarNames;  // the launcher's car index is the car type less one
 
 struct LauncherState {
   int16_t progressLevel = 0;  // 0..4

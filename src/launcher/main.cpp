@@ -11,8 +11,10 @@
 #include "launcher/launcher.h"
 #include "launcher/preview/car_view.h"
 #include "launcher/records/track_of_the_day.h"
+#include "launcher/shell/dialog_windows.h"
 #include "launcher/shell/gamepad_keys.h"
 #include "launcher/shell/main_menu_window.h"
+#include "launcher/shell/shared_tracks.h"
 #include "launcher/widgets/fonts.h"
 #include "platform/system/app_folder.h"
 #include "platform/system/clock.h"
@@ -29,6 +31,36 @@ int main(int argc, char** argv) {
   if (auto info = shared::InfoRequested(argc, argv, shared::LauncherHelp())) {
     std::fputs(info->c_str(), stdout);
     return 0;
+  }
+  using Action = shared::LauncherCommand::Action;
+  const shared::LauncherCommand command = shared::ParseLauncherCommand(argc, argv);
+  if (command.action == Action::Wrong) {
+    std::fprintf(stderr, "dravo: %s\n", command.error.c_str());
+    return 2;
+  }
+  if (command.action == Action::ExportTrack || command.action == Action::Import) {
+    // No window. An import only adds files under free names, each written
+    // whole and never over another (track_sharing.h), so it is safe beside a
+    // running game without its lock; the lock is taken only when free, to
+    // make or bring up to date a player's folder that a first import may find
+    // missing, as the game's start would.
+    platform::AppFolders folders = platform::LocateApplicationFolder();
+    if (folders.application.empty()) {
+      std::fprintf(stderr, "dravo: %s\n", folders.error.c_str());
+      return 1;
+    }
+    platform::FolderLock folderLock;
+    std::error_code made;
+    std::filesystem::create_directories(folders.application, made);
+    if (folderLock.TryTake(folders.application)) {
+      if (const std::string error = platform::MakeOrUpdateUserFolder(folders); !error.empty())
+        std::fprintf(stderr, "dravo: %s\n", error.c_str());
+    }
+    std::string out, err;
+    const int status = launcher::RunTrackCommand(command, folders.application, out, err);
+    std::fputs(out.c_str(), stdout);
+    std::fputs(err.c_str(), stderr);
+    return status;
   }
   platform::KeepTheSessionBusFromAutolaunching();  // before Qt starts its threads
   // The car preview draws with the fixed-function pipeline.
@@ -51,6 +83,15 @@ int main(int argc, char** argv) {
   platform::FolderLock folderLock;
   if (!folderLock.TryTake(folders.application, std::chrono::seconds(1))) {
     if (!qEnvironmentVariableIsEmpty("DRAVO_TRACE")) std::fprintf(stderr, "dravo: already running\n");
+    if (command.action == Action::OpenFile) {
+      // A track file opened while the game runs: imported beside it (safe
+      // without the lock, see above); the menu lists it at its next start.
+      launcher::PlainDialogs dialogs;
+      const std::string name = launcher::ImportTrackFile(folders.application, command.file, dialogs);
+      if (!name.empty())
+        dialogs.ShowMessage("Dravo is running:", "\"" + name + "\" shows in the menu when the game is started again.");
+      return name.empty() ? 1 : 0;
+    }
     QMessageBox::information(nullptr, "Dravo", "Dravo is already running.");
     return 0;
   }
@@ -72,6 +113,7 @@ int main(int argc, char** argv) {
 
   launcher::LauncherState state;
   launcher::MainMenuWindow window(state, platform);
+  if (command.action == Action::OpenFile) window.ImportAfterStart(command.file);
   if (!window.Start()) return 1;
   // The controller is looked for on the first tick, after the menu is up.
   launcher::GamepadKeys gamepadKeys([app = folders.application] { return platform::CreateSdlGamepad(app); });

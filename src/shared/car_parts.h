@@ -11,6 +11,10 @@ namespace car_part {
 inline constexpr int Body = 0, SecondBody = 1, Lights = 2, Wheel = 3, Driver = 4;
 }
 
+// The cars' names by car type 1..3 (index car type - 1): their meshes are
+// Cars/<name>.x, their ghosts Maps/<track>.<name in lower case>.ghost.
+inline constexpr std::array<const char*, 3> CarNames = {"Arrow", "Spider", "Vulcan"};
+
 // Subset number by role (car_part order).
 using CarParts = std::array<int16_t, 5>;
 

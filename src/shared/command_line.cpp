@@ -61,6 +61,17 @@ std::string Upper(std::string_view text) {
 }  // namespace
 
 const ProgramHelp& LauncherHelp() {
+  static const std::vector<ProgramHelp::Option> options = [] {
+    std::vector<ProgramHelp::Option> all = CommonOptions;
+    all.push_back({"", "--export-track", "write your track NAME, with its picture, to the track file FILE and end",
+                   "NAME FILE"});
+    all.push_back({"", "--with-ghosts", "with --export-track: put the ghosts of the track's records in as well"});
+    all.push_back({"", "--import", "put the track of the track file FILE into your tracks and end; a track of "
+                   "the same name is never replaced: the track is imported under a free name, which is printed",
+                   "FILE"});
+    all.push_back({"", "--as", "with --import: the name to import the track under", "NAME"});
+    return all;
+  }();
   static const ProgramHelp help{
       "dravo",
       "Dravo",
@@ -70,8 +81,12 @@ const ProgramHelp& LauncherHelp() {
        "that open new tracks and cars.",
        "The menu is worked with the mouse, the keyboard or a game controller. In the race the arrow keys drive "
        "and steer, Space is the hand brake, A and Z shift up and down, C switches the camera, F12 saves a "
-       "screenshot and Escape asks whether to quit. The keys can be changed in the options."},
-      CommonOptions,
+       "screenshot and Escape asks whether to quit. The keys can be changed in the options.",
+       "Tracks are shared as track files (.dravo-track): one file with the track, its picture and, if you like, "
+       "the ghosts of its records. Opening a track file (dravo FILE.dravo-track) imports it, asking for another name "
+       "when you have a track of that name; Ctrl+I "
+       "in the menu chooses one."},
+      options,
       PlayerFiles,
   };
   return help;
@@ -108,9 +123,23 @@ std::string HelpText(const ProgramHelp& help) {
   for (std::string_view paragraph : help.files) out += "\n" + Wrap(paragraph, 72);
   out += "\n";
   for (const ProgramHelp::Option& o : help.options) {
-    std::string names = "  " + std::string(o.shortName) + ", " + std::string(o.longName);
-    names.resize(std::max<size_t>(names.size() + 2, 17), ' ');
-    out += names + std::string(o.what) + "\n";
+    std::string names = "  " + (o.shortName.empty() ? std::string("    ") : std::string(o.shortName) + ", ") +
+                        std::string(o.longName) + (o.argument.empty() ? "" : " " + std::string(o.argument));
+    constexpr size_t Column = 17;
+    if (!o.shortName.empty() && names.size() + 2 <= Column && o.what.size() <= 72 - Column) {
+      names.resize(Column, ' ');
+      out += names + std::string(o.what) + "\n";
+      continue;
+    }
+    // A long option (all without a short name) or a long text: the text
+    // below it, indented.
+    out += names + "\n";
+    const std::string text = Wrap(o.what, 72 - 8);
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = text.find('\n', at);
+      out += "        " + text.substr(at, end - at + 1);
+      at = end + 1;
+    }
   }
   return out;
 }
@@ -123,8 +152,15 @@ std::string ManualPage(const ProgramHelp& help, std::string_view date) {
   out += ".SH DESCRIPTION\n";
   for (size_t i = 0; i < help.description.size(); ++i) out += (i ? ".PP\n" : "") + Roff(help.description[i]) + "\n";
   out += ".SH OPTIONS\n";
-  for (const ProgramHelp::Option& o : help.options)
-    out += ".TP\n.BR " + Roff(o.shortName) + " \", \" " + Roff(o.longName) + "\n" + Roff(o.what) + "\n";
+  for (const ProgramHelp::Option& o : help.options) {
+    if (!o.shortName.empty())
+      out += ".TP\n.BR " + Roff(o.shortName) + " \", \" " + Roff(o.longName) + "\n";
+    else if (!o.argument.empty())
+      out += ".TP\n.BI " + Roff(o.longName) + " \" " + Roff(o.argument) + "\"\n";
+    else
+      out += ".TP\n.B " + Roff(o.longName) + "\n";
+    out += Roff(o.what) + "\n";
+  }
   out += ".SH FILES\n";
   for (size_t i = 0; i < help.files.size(); ++i) out += (i ? ".PP\n" : "") + Roff(help.files[i]) + "\n";
   return out;
@@ -137,6 +173,55 @@ std::optional<std::string> InfoRequested(int argc, const char* const* argv, cons
     if (arg == "--help" || arg == "-h") return HelpText(help);
   }
   return std::nullopt;
+}
+
+LauncherCommand ParseLauncherCommand(int argc, const char* const* argv) {
+  LauncherCommand c;
+  auto wrong = [&](std::string why) {
+    c = LauncherCommand{};
+    c.action = LauncherCommand::Action::Wrong;
+    c.error = std::move(why) + " (see dravo --help)";
+    return c;
+  };
+  std::vector<std::string_view> loose;  // arguments that are none of our options
+  bool exporting = false, importing = false, asGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc) return false;
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--export-track") {
+      if (exporting || !value(c.track) || !value(c.file)) return wrong("--export-track needs a track's name and a file");
+      exporting = true;
+    } else if (arg == "--import") {
+      if (importing || !value(c.file)) return wrong("--import needs a file");
+      importing = true;
+    } else if (arg == "--as") {
+      if (asGiven || !value(c.asName)) return wrong("--as needs a name");
+      asGiven = true;
+    } else if (arg == "--with-ghosts") {
+      c.withGhosts = true;
+    } else {
+      loose.push_back(arg);
+    }
+  }
+  if (exporting && importing) return wrong("--export-track and --import cannot be asked at once");
+  if (asGiven && !importing) return wrong("--as goes with --import");
+  if (c.withGhosts && !exporting) return wrong("--with-ghosts goes with --export-track");
+  if (exporting) c.action = LauncherCommand::Action::ExportTrack;
+  else if (importing) c.action = LauncherCommand::Action::Import;
+  else {
+    // A desktop opening a track file starts "dravo FILE".
+    constexpr std::string_view Extension = ".dravo-track";
+    if (loose.size() == 1 && loose[0].size() > Extension.size() &&
+        loose[0].substr(loose[0].size() - Extension.size()) == Extension) {
+      c.action = LauncherCommand::Action::OpenFile;
+      c.file = std::string(loose[0]);
+    }
+  }
+  return c;
 }
 
 }  // namespace dravo::shared

@@ -18,6 +18,7 @@ struct ProgramHelp {
     std::string_view shortName;  // "-h"
     std::string_view longName;   // "--help"
     std::string_view what;       // "show this text"
+    std::string_view argument = {};  // what follows it: "NAME FILE"; empty for none
   };
   std::string_view command;   // the name typed: "dravo", "te"
   std::string_view shown;     // the name --version prints: "Dravo", "te"
@@ -43,5 +44,25 @@ std::string ManualPage(const ProgramHelp& help, std::string_view date);
 // When the arguments ask for help or the version, the text to print on
 // standard output (the program then ends with status 0); otherwise nullopt.
 std::optional<std::string> InfoRequested(int argc, const char* const* argv, const ProgramHelp& help);
+
+// What the launcher's arguments ask for besides help and the version.
+struct LauncherCommand {
+  enum class Action {
+    Menu,        // start the game (no arguments of ours)
+    ExportTrack, // --export-track NAME FILE [--with-ghosts]: write a track package, no window
+    Import,      // --import FILE [--as NAME]: put a sent track into Maps/, no window
+    OpenFile,    // a lone FILE.dravo-track, as a desktop opens one: import it with dialogs
+    Wrong,       // arguments of ours that make no command; `error` says why
+  };
+  Action action = Action::Menu;
+  std::string track;        // ExportTrack: the track's name
+  std::string file;         // ExportTrack, Import, OpenFile: the package file
+  std::string asName;       // Import: the name to import under; empty: the sent one (or the offered free one)
+  bool withGhosts = false;  // ExportTrack: with the record ghosts
+  std::string error;        // Wrong: for standard error, with a hint to --help
+};
+// Arguments that are none of ours (say, Qt's) are left to others: alone they
+// make Menu.
+LauncherCommand ParseLauncherCommand(int argc, const char* const* argv);
 
 }  // namespace dravo::shared

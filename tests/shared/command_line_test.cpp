@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace dravo::shared {
 namespace {
@@ -59,6 +60,64 @@ TEST(CommandLine, TheManualPageSaysWhatTheHelpSaysInSectionSix) {
   EXPECT_EQ(ManualPage(EditorHelp(), "2026-12-17").rfind(".TH TE 6 ", 0), 0u);
   EXPECT_EQ(HelpFor("te"), &EditorHelp());
   EXPECT_EQ(HelpFor("race"), nullptr);
+}
+
+TEST(CommandLine, TrackExportAndImportArgumentsMakeTheirCommandOrSayWhatIsWrong) {
+  using Action = LauncherCommand::Action;
+  struct Case {
+    std::vector<const char*> args;
+    Action action;
+    const char* track;
+    const char* file;
+    const char* asName;
+    bool withGhosts;
+  };
+  const std::vector<Case> cases = {
+      {{}, Action::Menu, "", "", "", false},
+      {{"-platform", "offscreen"}, Action::Menu, "", "", "", false},  // not ours: Qt's
+      {{"--export-track", "summer day", "out.dravo-track"}, Action::ExportTrack, "summer day", "out.dravo-track", "", false},
+      {{"--with-ghosts", "--export-track", "alpine", "a"}, Action::ExportTrack, "alpine", "a", "", true},
+      {{"--import", "in.dravo-track"}, Action::Import, "", "in.dravo-track", "", false},
+      {{"--import", "in", "--as", "my copy"}, Action::Import, "", "in", "my copy", false},
+      {{"/home/p/Downloads/hills.dravo-track"}, Action::OpenFile, "", "/home/p/Downloads/hills.dravo-track", "", false},
+      {{"hills.jpg"}, Action::Menu, "", "", "", false},
+      {{"--export-track", "alpine"}, Action::Wrong, "", "", "", false},
+      {{"--import"}, Action::Wrong, "", "", "", false},
+      {{"--as", "x"}, Action::Wrong, "", "", "", false},
+      {{"--with-ghosts"}, Action::Wrong, "", "", "", false},
+      {{"--import", "a", "--export-track", "b", "c"}, Action::Wrong, "", "", "", false},
+      {{"--import", "a", "--import", "b"}, Action::Wrong, "", "", "", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"dravo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    SCOPED_TRACE(shown);
+    const LauncherCommand got = ParseLauncherCommand(static_cast<int>(argv.size()), argv.data());
+    EXPECT_EQ(got.action, c.action);
+    EXPECT_EQ(got.track, c.track);
+    EXPECT_EQ(got.file, c.file);
+    EXPECT_EQ(got.asName, c.asName);
+    EXPECT_EQ(got.withGhosts, c.withGhosts);
+    EXPECT_EQ(got.error.empty(), c.action != Action::Wrong) << got.error;
+    if (c.action == Action::Wrong) {
+      EXPECT_NE(got.error.find("--help"), std::string::npos) << got.error;
+    }
+  }
+}
+
+TEST(CommandLine, TheHelpAndTheManualPageNameTheTrackSharingOptions) {
+  const std::string help = HelpText(LauncherHelp());
+  const std::string page = ManualPage(LauncherHelp(), "2026-12-17");
+  for (const char* line : {"      --export-track NAME FILE\n", "      --with-ghosts\n", "      --import FILE\n",
+                           "      --as NAME\n"})
+    EXPECT_NE(help.find(line), std::string::npos) << line << "\n---\n" << help;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 72u) << line;
+  for (const char* entry : {".TP\n.BI \\-\\-export\\-track \" NAME FILE\"\n", ".TP\n.B \\-\\-with\\-ghosts\n",
+                            ".TP\n.BI \\-\\-import \" FILE\"\n"})
+    EXPECT_NE(page.find(entry), std::string::npos) << entry << "\n---\n" << page;
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "launcher/shell/dialog_windows.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -331,7 +335,8 @@ QtDialogs::QtDialogs(LauncherState& state, const MenuArt& art, const ControlCont
       task_(new TaskDialog(owner, art, context)),
       name_(new NameDialog(owner)),
       bonus_(new BonusDialog(owner, art, context)),
-      options_(new OptionsScreen(state, art, context, owner)) {
+      options_(new OptionsScreen(state, art, context, owner)),
+      owner_(owner) {
   // Dialogs of one gradient share one picture of it (240 KB each).
   std::map<DialogGradient, QPixmap> gradients;
   for (LauncherDialog* dialog : std::initializer_list<LauncherDialog*>{message_, result_, task_, name_, bonus_}) {
@@ -383,6 +388,43 @@ void QtDialogs::ShowOptions() {
 
 void QtDialogs::ShowAbout() {
   if (showAbout_) showAbout_();
+}
+
+namespace {
+
+std::optional<std::string> AskNameBox(QWidget* owner, const std::string& question, const std::string& offered) {
+  bool ok = false;
+  const QString name = QInputDialog::getText(
+      owner, "Import track",
+      QString::fromStdString(question) + "\nImport the track under this name (Cancel keeps your track as it is):",
+      QLineEdit::Normal, QString::fromStdString(offered), &ok);
+  if (!ok) return std::nullopt;
+  return name.toStdString();
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> QtDialogs::ChooseTrackFile() {
+  const QString file = QFileDialog::getOpenFileName(owner_, "Import track", QDir::homePath(),
+                                                    "Dravo tracks (*.dravo-track);;All files (*)");
+  if (file.isEmpty()) return std::nullopt;
+  return std::filesystem::path(file.toStdString());
+}
+
+std::optional<std::string> QtDialogs::AskImportName(const std::string& question, const std::string& offered) {
+  return AskNameBox(owner_, question, offered);
+}
+
+void QtDialogs::TellImport(const std::string& heading, const std::string& text) {
+  QMessageBox::information(owner_, "Import track", QString::fromStdString(heading + "\n" + text));
+}
+
+void PlainDialogs::ShowMessage(const std::string& line1, const std::string& line2) {
+  QMessageBox::information(nullptr, "Dravo", QString::fromStdString(line1 + "\n" + line2));
+}
+
+std::optional<std::string> PlainDialogs::AskImportName(const std::string& question, const std::string& offered) {
+  return AskNameBox(nullptr, question, offered);
 }
 
 }  // namespace dravo::launcher

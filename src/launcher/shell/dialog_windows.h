@@ -166,6 +166,11 @@ class QtDialogs final : public Dialogs {
   bool ShowBonus() override;
   void ShowOptions() override;
   void ShowAbout() override;
+  std::optional<std::filesystem::path> ChooseTrackFile() override;
+  std::optional<std::string> AskImportName(const std::string& question, const std::string& offered) override;
+  // A message box that wraps the text: a refusal's reason is longer than the
+  // two lines of the game's message window.
+  void TellImport(const std::string& heading, const std::string& text) override;
 
   MessageDialog* Message() const { return message_; }
   ResultDialog* Result() const { return result_; }
@@ -182,6 +187,22 @@ class QtDialogs final : public Dialogs {
   QPointer<BonusDialog> bonus_;
   QPointer<OptionsScreen> options_;
   std::function<void()> showAbout_;
+  QPointer<QWidget> owner_;
+};
+
+// The dialogs of a track file opened while the game runs (no menu to show
+// them over): the desktop's message box and name question; the menu's other
+// dialogs do nothing.
+class PlainDialogs final : public Dialogs {
+ public:
+  void ShowMessage(const std::string& line1, const std::string& line2) override;
+  void ShowRaceResult(const std::string&, const std::string&) override {}
+  bool ShowTask(const std::string&, const std::string&, const std::string&) override { return false; }
+  std::string AskRecordName() override { return "Player"; }
+  bool ShowBonus() override { return false; }
+  void ShowOptions() override {}
+  void ShowAbout() override {}
+  std::optional<std::string> AskImportName(const std::string& question, const std::string& offered) override;
 };
 
 }  // namespace dravo::launcher

@@ -1,4 +1,5 @@
 #include "launcher/shell/main_menu.h"
+#include "launcher/shell/shared_tracks.h"
 
 #include <algorithm>
 #include <chrono>
@@ -380,6 +381,23 @@ void MainMenu::LaunchRace() {
 
 void MainMenu::WebLinkClicked() {
   if (platform_.openUrl) platform_.openUrl(MakerWebAddress);
+}
+
+void MainMenu::ImportClicked() {
+  if (!view_.enabled || !platform_.dialogs) return;
+  const auto file = platform_.dialogs->ChooseTrackFile();
+  Changed();
+  if (file) ImportTrack(*file);
+}
+
+void MainMenu::ImportTrack(const fs::path& file) {
+  if (!view_.enabled || !platform_.dialogs) return;
+  Changed();
+  const std::string name = ImportTrackFile(platform_.appFolder, file, *platform_.dialogs);
+  if (name.empty()) return;
+  ListTracks();
+  if (const int index = FindTrack(name); index >= 0) SelectTrack(index);
+  Changed();
 }
 
 void MainMenu::EditorClicked() {

@@ -124,6 +124,12 @@ class MainMenu {
   // The two links at the bottom.
   void WebLinkClicked();
   void EditorClicked();
+  // Ctrl+I: a track file chosen by the player is imported (ImportTrack).
+  void ImportClicked();
+  // Imports a sent track file (shared_tracks.h ImportTrackFile: the player
+  // is told why a file is refused and asked on a clash); an imported track
+  // joins the list and is shown.
+  void ImportTrack(const std::filesystem::path& file);
 
   void SelectTrack(int index);
   void SelectCar(int index);  // any index from -1 to 3: car (index + 3) mod 3

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -102,6 +103,23 @@ class TracingDialogs final : public Dialogs {
   void ShowAbout() override {
     Trace("about");
     inner_().ShowAbout();
+  }
+  std::optional<std::filesystem::path> ChooseTrackFile() override {
+    Trace("choose track file");
+    auto file = inner_().ChooseTrackFile();
+    afterModal_();
+    return file;
+  }
+  void TellImport(const std::string& heading, const std::string& text) override {
+    Trace("message " + heading + " / " + text);
+    inner_().TellImport(heading, text);
+    afterModal_();
+  }
+  std::optional<std::string> AskImportName(const std::string& question, const std::string& offered) override {
+    Trace("import name " + question + " / " + offered);
+    auto name = inner_().AskImportName(question, offered);
+    afterModal_();
+    return name;
   }
 
  private:
@@ -245,7 +263,21 @@ void MainMenuWindow::BuildControls() {
   }
   labInet_->setToolTip("Our web-site...");
   labInet_->setCursor(Qt::PointingHandCursor);
-  for (QLabel* l : {labInet_, labEditor_}) l->installEventFilter(this);
+  // Sharing tracks: a small link below the message box (clear of the
+  // background's lettering at the foot), and Ctrl+I from anywhere in
+  // the menu (the tiles keep the arrow keys, Tab and Enter).
+  labImport_ = label("labImport", QRect(24, 540, 258, 19), "Tahoma", 9.75, true, Qt::AlignLeft, white);
+  labImport_->setText("Import a track... (Ctrl+I)");
+  {
+    QFont f = labImport_->font();
+    f.setUnderline(true);
+    labImport_->setFont(f);
+  }
+  labImport_->setToolTip("Add a track someone sent you (a .dravo-track file)");
+  labImport_->setCursor(Qt::PointingHandCursor);
+  auto* importKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
+  connect(importKey, &QShortcut::activated, this, [this] { ImportChosenTrack(); });
+  for (QLabel* l : {labInet_, labEditor_, labImport_}) l->installEventFilter(this);
 
   // The preview is made before the window is first shown: a GL widget added
   // to a window on screen makes Qt build the window anew, which loses the
@@ -329,6 +361,26 @@ void MainMenuWindow::FirstActivation() {
   if (ending_) return;
   activationDone_ = true;
   TraceReady();
+  if (!importOnStart_.empty())
+    QTimer::singleShot(0, this, [this] { ImportTrack(std::exchange(importOnStart_, {})); });
+}
+
+void MainMenuWindow::ImportAfterStart(std::filesystem::path file) { importOnStart_ = std::move(file); }
+
+void MainMenuWindow::ImportChosenTrack() {
+  if (!activationDone_ || ending_) return;
+  BuildDialogs();
+  menu_->ImportClicked();
+  Refresh();
+  ReturnFocus();
+}
+
+void MainMenuWindow::ImportTrack(const std::filesystem::path& file) {
+  if (ending_) return;
+  BuildDialogs();
+  menu_->ImportTrack(file);
+  Refresh();
+  ReturnFocus();
 }
 
 void MainMenuWindow::TakeSounds() {
@@ -373,13 +425,17 @@ void MainMenuWindow::paintEvent(QPaintEvent*) {
 }
 
 bool MainMenuWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == labInet_ || watched == labEditor_) {
+  if (watched == labInet_ || watched == labEditor_ || watched == labImport_) {
     auto* l = static_cast<QLabel*>(watched);
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
       QPalette p = l->palette();
       p.setColor(QPalette::WindowText, event->type() == QEvent::Enter ? QColor(255, 255, 0) : QColor(255, 255, 255));
       l->setPalette(p);
     } else if (event->type() == QEvent::MouseButtonPress && l->isEnabled()) {
+      if (watched == labImport_) {
+        ImportChosenTrack();
+        return true;
+      }
       if (watched == labInet_) menu_->WebLinkClicked();
       else menu_->EditorClicked();
       Refresh();
@@ -437,7 +493,8 @@ void MainMenuWindow::Refresh() {
   for (int i = 0; i < TileCount; ++i) tiles_[static_cast<size_t>(i)]->SetSelected(v.selected[static_cast<size_t>(i)]);
   // The controls, not the window: the dialogs are its children and must stay usable.
   for (SelRegion* tile : tiles_) tile->setEnabled(v.enabled);
-  for (QWidget* w : {static_cast<QWidget*>(carView_), static_cast<QWidget*>(labInet_), static_cast<QWidget*>(labEditor_)})
+  for (QWidget* w : {static_cast<QWidget*>(carView_), static_cast<QWidget*>(labInet_), static_cast<QWidget*>(labEditor_),
+                     static_cast<QWidget*>(labImport_)})
     w->setEnabled(v.enabled);
   if (trace_) {
     char line[512];

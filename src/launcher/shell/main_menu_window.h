@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <future>
 #include <memory>
 
@@ -40,6 +41,12 @@ class MainMenuWindow : public QWidget {
   bool Start();
 
   MainMenu& Menu() { return *menu_; }
+  // A track file to import once the menu is up (the game started by opening
+  // one: "dravo FILE.dravo-track").
+  void ImportAfterStart(std::filesystem::path file);
+  // Ctrl+I or the import link: the player chooses a track file to import.
+  void ImportChosenTrack();
+  void ImportTrack(const std::filesystem::path& file);
   SelRegion* Tile(int i) const { return tiles_[static_cast<size_t>(i)]; }
   CarView* Preview() const { return carView_; }
   // The menu takes keys and is on the screen: its first activation (with
@@ -98,6 +105,8 @@ class MainMenuWindow : public QWidget {
   std::array<QLabel*, 4> labMedalTime_{};
   QLabel* labMedalCount_ = nullptr;  // medals earned on every pair
   QLabel* labEditor_ = nullptr;
+  QLabel* labImport_ = nullptr;  // "Import a track... (Ctrl+I)"
+  std::filesystem::path importOnStart_;
   std::array<QLabel*, 2> labMsg_{};
   QLabel* labInet_ = nullptr;
   CarView* carView_ = nullptr;

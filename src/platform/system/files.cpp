@@ -1,6 +1,7 @@
 #include "platform/system/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -224,6 +225,30 @@ WriteResult WriteFileAtomically(const fs::path& path, const std::vector<uint8_t>
   int fd = CreateUniqueTemp(path, temp);
   if (fd < 0) return FailedNow();
   return FinishTemp(fd, WriteAll(fd, bytes.data(), bytes.size()), temp, path);
+}
+
+WriteResult WriteNewFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  // Taken already (by anything, a folder or a dangling link too): said before
+  // any byte is written; the rename below decides for writers meanwhile.
+  struct stat there{};
+  if (::lstat(path.c_str(), &there) == 0) return Failed(EEXIST);
+  fs::path temp;
+  int fd = CreateUniqueTemp(path, temp);
+  if (fd < 0) return FailedNow();
+  int error = WriteAll(fd, bytes.data(), bytes.size());
+  if (error == 0) error = FsyncRetrying(fd);
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+    error = errno;
+    // A file system without the no-replace rename: a hard link is made only
+    // under a free name, too; the temporary name is then dropped.
+    if (error == EINVAL || error == ENOSYS || error == ENOTSUP)
+      error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+  }
+  ::unlink(temp.c_str());  // gone after the rename; the spare name after a link or a failure
+  if (error != 0) return Failed(error);
+  FlushFolderOf(path);
+  return {};
 }
 
 WriteResult ReserveFileSpace(const fs::path& path, size_t size) {

@@ -52,6 +52,14 @@ struct WriteResult {
 // removed.
 WriteResult WriteFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
+// WriteFileAtomically for a file that must not exist yet: the temporary file
+// is given its name only when nothing has that name (checked and done in one
+// step by the system, so a writer in another process cannot slip in between).
+// When `path` exists, fails with "File exists" (std::errc::file_exists) and
+// leaves it and its folder as they were. For a file someone sent, put beside
+// the player's own files, that may never replace one of them.
+WriteResult WriteNewFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
 // Takes the disk space for a later WriteReservedFileAtomically of up to
 // `size` bytes now: "<name>.new" beside `path` is made (replacing a leftover)
 // and filled with `size` zero bytes flushed to the disk. `path` itself is not

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QImage>
@@ -32,6 +33,7 @@
 #include "platform/system/files.h"
 #include "shared/le_bytes.h"
 #include "shared/record_slot.h"
+#include "shared/track_package.h"
 
 namespace dravo::launcher {
 namespace {
@@ -269,6 +271,59 @@ TEST_F(InstalledPackage, TwoStartsAtOnceGiveOneMenuAndAWholeFolder) {
     for (pid_t pid : ProgramsIn(programs)) kill(pid, SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return ProgramsIn(programs).empty(); }, 30s));
   }
+}
+
+// A track file someone sent, imported on the command line (as a player types
+// `dravo --import FILE`): for a player who has never started the game the
+// folder is made first, and beside a running game the track is added without
+// waiting for its lock; neither touches anything else. The package also tells
+// the desktop which files it opens.
+TEST_F(InstalledPackage, TrackImportOnTheCommandLineWorksForANewPlayerAndBesideARunningGame) {
+  const fs::path usr = Unpack("tree");
+  const std::string desktop = ReadText(usr / "share/applications/org.dravo.Dravo.desktop");
+  EXPECT_NE(desktop.find("\nExec=dravo %f\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nMimeType=application/x-dravo-track;\n"), std::string::npos) << desktop;
+  EXPECT_NE(ReadText(usr / "share/mime/packages/org.dravo.Dravo.xml").find("<glob pattern=\"*.dravo-track\"/>"),
+            std::string::npos);
+
+  shared::TrackPackage sent;
+  sent.name = "shared lakeside";
+  sent.track = *platform::ReadFileBytes(usr / "share/dravo/Maps/lakeside.race_map");
+  sent.picture = *platform::ReadFileBytes(usr / "share/dravo/Maps/lakeside.jpg");
+  const fs::path file = root_ / "shared lakeside.dravo-track";
+  ASSERT_TRUE(platform::WriteFileBytes(file, shared::EncodeTrackPackage(sent)));
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto import = [&](const fs::path& home) {
+    testing::GiveToPlayer(home, player_);
+    const pid_t pid = testing::Spawn({(usr / "games/dravo").string(), "--import", file.string()},
+                                     testing::PlayerEnv(display_.Variable(), home), log_, &player_);
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+
+  // Bob has never started the game.
+  const fs::path bob = Home("bob"), bobs = bob / ".local/share/dravo";
+  ASSERT_EQ(import(bob), 0) << ReadText(log_);
+  EXPECT_NE(ReadText(log_).find("Imported the track \"shared lakeside\""), std::string::npos) << ReadText(log_);
+  std::vector<std::string> expected = TrackFiles(usr / "share/dravo/Maps");
+  expected.push_back("shared lakeside.race_map");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(TrackFiles(bobs / "Maps"), expected);
+  EXPECT_EQ(platform::ReadFileBytes(bobs / "Maps/shared lakeside.race_map"), sent.track);
+  EXPECT_TRUE(fs::is_symlink(bobs / "Texture"));
+
+  // Ann's menu is up (holding her folder's lock) while she imports.
+  const fs::path ann = Home("ann"), anns = ann / ".local/share/dravo";
+  const int readyBefore = Count(ReadText(log_), "dravo: ready");
+  ASSERT_GT(StartDravo(usr, ann), 0);
+  ASSERT_TRUE(WaitFor([&] { return Count(ReadText(log_), "dravo: ready") > readyBefore; }, 90s)) << "no menu";
+  const auto before = Snapshot(anns / "Maps");
+  ASSERT_EQ(import(ann), 0) << ReadText(log_);
+  auto after = Snapshot(anns / "Maps");
+  EXPECT_EQ(after.erase("shared lakeside.race_map") + after.erase("shared lakeside.jpg"), 2u);
+  EXPECT_EQ(after, before) << "the import touched only its own files";
+  EXPECT_EQ(ProgramsIn(fs::canonical(usr / "lib/dravo")).size(), 1u) << "the menu runs on";
 }
 
 // Debian's package checker finds nothing to say of the package (a tag that

@@ -12,6 +12,7 @@
 #include "launcher/support/launcher_fixture.h"
 #include "shared/race_result.h"
 #include "shared/settings_line.h"
+#include "shared/track_package.h"
 #include "support/file_size_limit.h"
 
 namespace dravo::launcher {
@@ -623,6 +624,58 @@ TEST(RaceResult, ARecordThatCannotBeWrittenSaysWhyAndTheTrackIsUnchanged) {
                                                          "message: Cannot save Kesh.ini: / File too large"}));
   EXPECT_EQ(m.app.Bytes(m.app.Track("alpine")), before);
   EXPECT_TRUE(m.view().enabled);
+}
+
+// Ctrl+I in the menu: the chosen track file is imported, listed and shown; a
+// clash asks for the name first (the free one offered), and a cancel or a
+// damaged file writes nothing.
+TEST(MainMenu, TrackImportFromTheMenuListsAndShowsTheTrackAndAsksOnAClash) {
+  Menu m(4);
+  fs::create_directory_symlink(fs::path(DRAVO_GAME_DIR) / "Texture", m.app.folder / "Texture");
+  const auto alpine = platform::ReadFileBytes(m.app.folder / "Maps" / "alpine.race_map");
+  shared::TrackPackage sent;
+  sent.name = "Alpine";  // the player has an "alpine"
+  sent.track = *platform::ReadFileBytes(fs::path(DRAVO_GAME_DIR) / "Maps" / "lakeside.race_map");
+  sent.picture = *platform::ReadFileBytes(fs::path(DRAVO_GAME_DIR) / "Maps" / "lakeside.jpg");
+  const fs::path file = m.app.folder / "sent.dravo-track", damaged = m.app.folder / "damaged.dravo-track";
+  std::vector<uint8_t> bytes = shared::EncodeTrackPackage(sent);
+  ASSERT_TRUE(platform::WriteFileBytes(file, bytes));
+  bytes[bytes.size() / 2] ^= 1;
+  ASSERT_TRUE(platform::WriteFileBytes(damaged, bytes));
+  const std::string question = "import name: There is already a track called \"Alpine\". / Alpine (2)";
+  struct Case {
+    const char* what;
+    std::optional<fs::path> chosen;
+    std::optional<std::string> name;  // the player's answer to the name question
+    std::vector<std::string> asked;   // the dialogs after "choose track file"
+    const char* shown;                // the track the menu shows after
+  };
+  const std::vector<Case> cases = {
+      {"no file chosen", std::nullopt, std::nullopt, {}, "alpine"},
+      {"a damaged file", damaged, std::nullopt,
+       {"message: The track was not imported: / The file is damaged (checksum): it was changed or broken on the way"},
+       "alpine"},
+      {"a clash, cancelled", file, std::nullopt, {question}, "alpine"},
+      {"a clash, the offered name", file, "Alpine (2)",
+       {question, "message: Track imported: / Imported the track \"Alpine (2)\" (sent as \"Alpine\", a name already in use)"},
+       "Alpine (2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.menu->SelectTrack(0);
+    m.app.dialogs.log.clear();
+    m.app.dialogs.trackFiles = {c.chosen};
+    m.app.dialogs.importNames = {c.name};
+    m.menu->ImportClicked();
+    std::vector<std::string> expected = {"choose track file"};
+    expected.insert(expected.end(), c.asked.begin(), c.asked.end());
+    EXPECT_EQ(m.app.dialogs.log, expected);
+    EXPECT_EQ(m.view().labTrack, c.shown);
+    EXPECT_EQ(platform::ReadFileBytes(m.app.folder / "Maps" / "alpine.race_map"), alpine);
+  }
+  EXPECT_EQ(m.menu->tracks(),
+            (std::vector<std::string>{"alpine", "Alpine (2)", "desert", "frost and sun", "lakeside", "summer day"}));
+  EXPECT_EQ(m.view().trackPicture.filename(), "Alpine (2).jpg");
 }
 
 }  // namespace

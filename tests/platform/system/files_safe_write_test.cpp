@@ -75,6 +75,24 @@ TEST_F(SafeWrite, ANameAtTheFileSystemsLimitIsWrittenToo) {
   EXPECT_EQ(Entries(), 2u);
 }
 
+TEST_F(SafeWrite, ANewFileIsWrittenOnlyUnderAFreeName) {
+  // Free: written whole, nothing beside it.
+  ASSERT_TRUE(WriteNewFileAtomically(root_ / "lakeside.race_map", Bytes("track")));
+  EXPECT_EQ(Text(root_ / "lakeside.race_map"), "track");
+  // Taken, by a file or a folder: refused as existing, and what was there stays.
+  fs::create_directory(root_ / "Maps");
+  for (const fs::path& taken : {file_, root_ / "lakeside.race_map", root_ / "Maps"}) {
+    SCOPED_TRACE(taken.string());
+    const WriteResult r = WriteNewFileAtomically(taken, Bytes("sent"));
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error, std::errc::file_exists) << r.Reason();
+  }
+  EXPECT_EQ(Text(file_), "the old settings, all of them\r\n");
+  EXPECT_EQ(Text(root_ / "lakeside.race_map"), "track");
+  EXPECT_TRUE(fs::is_directory(root_ / "Maps"));
+  EXPECT_EQ(Entries(), 3u);
+}
+
 // Two programs replacing the same file at the same moment, many times: the
 // file always holds exactly the bytes of one whole write that reported
 // success, never a mix nor a half.

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QTest>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -127,6 +129,47 @@ TEST(TrackEditorWindow, ABrokenTrackIsNotSavedAndANewTrackAsksForAName) {
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_TRUE(fs::exists(app.root / "Maps" / "my ring.race_map"));
   EXPECT_EQ(w.trackName(), "my ring");
+}
+
+// Ctrl+E writes the opened track to the chosen file; Ctrl+I imports the
+// chosen file and opens it, asking for a name on a clash (here: alpine is
+// sent back to the folder it came from).
+TEST(TrackEditorWindow, TrackImportAndExportFromTheFileMenuAskAndOpenTheImportedTrack) {
+  ScratchApp app;
+  EditorWindow w(app.root);
+  ShowActive(w);
+  const fs::path file = app.root / "alpine.dravo-track";
+  fs::path exportTo = file;  // as the save dialog answers
+  std::vector<std::string> asked;
+  w.askExportFile = [&](const QString& suggested) -> std::optional<fs::path> {
+    asked.push_back("export to " + suggested.toStdString());
+    return exportTo;
+  };
+  w.askWithGhosts = [] { return false; };
+  w.askImportFile = [&]() -> std::optional<fs::path> { return file; };
+  w.askImportName = [&](const std::string& question, const std::string& offered) -> std::optional<std::string> {
+    asked.push_back(question + " / " + offered);
+    return "alpine copy";
+  };
+  QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);  // no track opened: nothing to share
+  EXPECT_EQ(w.message().toStdString(), "Save the track before exporting it");
+  ASSERT_TRUE(w.openTrack("alpine"));
+  QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_TRUE(w.message().startsWith("Wrote ")) << w.message().toStdString();
+  // A name typed without the extension is given it, and that file, which the
+  // dialog never asked about, is not replaced.
+  const auto exported = platform::ReadFileBytes(file);
+  exportTo = app.root / "alpine";
+  QTest::keyClick(&w, Qt::Key_E, Qt::ControlModifier);
+  EXPECT_TRUE(w.message().contains("already exists")) << w.message().toStdString();
+  EXPECT_EQ(platform::ReadFileBytes(file), exported);
+  QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
+  EXPECT_EQ(asked, (std::vector<std::string>{"export to alpine.dravo-track", "export to alpine.dravo-track",
+                                             "There is already a track called \"alpine\". / alpine (2)"}));
+  EXPECT_EQ(w.trackName(), "alpine copy");
+  EXPECT_TRUE(w.message().contains("Imported the track \"alpine copy\"")) << w.message().toStdString();
+  EXPECT_EQ(platform::ReadFileBytes(app.root / "Maps" / "alpine copy.race_map"),
+            platform::ReadFileBytes(app.root / "Maps" / "alpine.race_map"));
 }
 
 TEST(TrackEditorWindow, ZoomChangesTheCellSize) {

@@ -194,6 +194,16 @@ CheckResult CheckContent(const TrackContent& content, std::array<int, 2> perTree
   return r;
 }
 
+std::vector<uint8_t> TrackPictureJpg(const std::string& name, const TrackContent& content) {
+  // Drawn as the generator draws the shipped tracks' pictures.
+  datagen::TrackSource source;
+  source.name = name;
+  source.textureSet = content.textureSet;
+  source.grid = content.cells;
+  for (const Tree& t : content.trees) source.trees.push_back({t.kind == 0 ? 0 : 1, t.Column(), t.Row()});
+  return datagen::TrackPicture(source).Jpg(92);
+}
+
 std::vector<std::string> TextureSets(const fs::path& app) {
   std::vector<std::string> sets;
   std::error_code ec;
@@ -309,13 +319,7 @@ SaveResult SaveTrack(const fs::path& app, const std::string& name, TrackDocument
     return r;
   }
   doc = std::move(saved);
-  // The menu's picture, drawn as the generator draws the shipped tracks'.
-  datagen::TrackSource source;
-  source.name = name;
-  source.textureSet = doc.content.textureSet;
-  source.grid = doc.content.cells;
-  for (const Tree& t : doc.content.trees) source.trees.push_back({t.kind == 0 ? 0 : 1, t.Column(), t.Row()});
-  if (auto written = platform::WriteFileAtomically(*picture, datagen::TrackPicture(source).Jpg(92)); !written) {
+  if (auto written = platform::WriteFileAtomically(*picture, TrackPictureJpg(name, doc.content)); !written) {
     r.saved = true;
     r.message = "Saved the track, but could not write its picture " + picture->string() + " (" + written.Reason() + ")";
     return r;

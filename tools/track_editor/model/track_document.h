@@ -75,6 +75,9 @@ struct CheckResult {
 CheckResult CheckContent(const TrackContent& content, std::array<int, 2> trianglesPerTree);
 shared::TrackLayout LayoutOf(const TrackContent& content, std::array<int, 2> trianglesPerTree);
 
+// The menu's picture of a track (a JPEG), as SaveTrack writes it.
+std::vector<uint8_t> TrackPictureJpg(const std::string& name, const TrackContent& content);
+
 // ---- The application folder --------------------------------------------------
 
 // The texture sets: the folders of <app>/Texture that hold tree shapes

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScrollArea>
@@ -25,6 +27,7 @@
 
 #include "shared/launch_stamp.h"
 #include "test_drive.h"
+#include "track_sharing.h"
 #include "track_view.h"
 
 namespace dravo::editor {
@@ -64,6 +67,31 @@ EditorWindow::EditorWindow(std::filesystem::path appFolder, QWidget* parent)
     for (const auto& t : tracks) items << QString::fromStdString(t);
     bool ok = false;
     const QString s = QInputDialog::getItem(this, "Open track", "Track:", items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    return s.toStdString();
+  };
+  askExportFile = [this](const QString& suggested) -> std::optional<std::filesystem::path> {
+    const QString file = QFileDialog::getSaveFileName(this, "Export track", QDir::home().filePath(suggested),
+                                                      "Dravo tracks (*.dravo-track)");
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(file.toStdString());
+  };
+  askWithGhosts = [this] {
+    return QMessageBox::question(this, "Export track", "Put the ghosts of the track's records in as well?",
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  };
+  askImportFile = [this]() -> std::optional<std::filesystem::path> {
+    const QString file = QFileDialog::getOpenFileName(this, "Import track", QDir::homePath(),
+                                                      "Dravo tracks (*.dravo-track);;All files (*)");
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(file.toStdString());
+  };
+  askImportName = [this](const std::string& question, const std::string& offered) -> std::optional<std::string> {
+    bool ok = false;
+    const QString s = QInputDialog::getText(
+        this, "Import track",
+        QString::fromStdString(question) + "\nImport the track under this name (Cancel keeps your track as it is):",
+        QLineEdit::Normal, QString::fromStdString(offered), &ok);
     if (!ok) return std::nullopt;
     return s.toStdString();
   };
@@ -177,6 +205,9 @@ void EditorWindow::buildUi() {
   file->addAction("&Open...", QKeySequence::Open, this, [this] { chooseOpen(); });
   file->addAction("&Save", QKeySequence::Save, this, [this] { save(); });
   file->addAction("Save &as...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this, [this] { chooseSaveAs(); });
+  file->addSeparator();
+  file->addAction("&Import track...", QKeySequence(Qt::CTRL | Qt::Key_I), this, [this] { chooseImport(); });
+  file->addAction("&Export track...", QKeySequence(Qt::CTRL | Qt::Key_E), this, [this] { chooseExport(); });
   file->addSeparator();
   file->addAction("&Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { close(); });
   QMenu* edit = menuBar()->addMenu("&Edit");
@@ -419,6 +450,54 @@ bool EditorWindow::takeTestDriveResult() {
   testDriveStatus_->setText(QString::fromStdString(report->text));
   setTestDriveCar(report->car);
   return true;
+}
+
+bool EditorWindow::exportTrack(const std::filesystem::path& file, bool withGhosts, bool mayReplace) {
+  const ExportResult r = ExportTrack(app_, name_, file, {withGhosts, mayReplace});
+  showMessage(QString::fromStdString(r.message), !r.ok);
+  return r.ok;
+}
+
+void EditorWindow::chooseExport() {
+  // The track as it is on the disk is what is shared.
+  if (name_.empty() || editor_.Modified()) {
+    showMessage("Save the track before exporting it", true);
+    return;
+  }
+  auto file = askExportFile ? askExportFile(QString::fromStdString(name_ + shared::TrackPackageExtension)) : std::nullopt;
+  if (!file) return;
+  // The file dialog has asked before the file it names is replaced; a name
+  // given the extension here is another file, which is never replaced.
+  bool mayReplace = true;
+  if (file->extension().empty()) {
+    *file += shared::TrackPackageExtension;
+    mayReplace = false;
+  }
+  exportTrack(*file, askWithGhosts && askWithGhosts(), mayReplace);
+}
+
+bool EditorWindow::importTrack(const std::filesystem::path& file) {
+  std::string told;
+  const std::string name = ImportTrackWithPlayer(
+      app_, file,
+      [this](const std::string& q, const std::string& offered) {
+        return askImportName ? askImportName(q, offered) : std::nullopt;
+      },
+      [&](const std::string& heading, const std::string& text) { told = heading + " " + text; });
+  if (name.empty()) {
+    if (!told.empty()) showMessage(QString::fromStdString(told), true);  // cancelled: nothing to tell
+    return false;
+  }
+  openTrack(name);
+  saveMessage_ = QString::fromStdString(told);
+  refresh();
+  return true;
+}
+
+void EditorWindow::chooseImport() {
+  if (!discardChangesOk()) return;
+  auto file = askImportFile ? askImportFile() : std::nullopt;
+  if (file) importTrack(*file);
 }
 
 bool EditorWindow::discardChangesOk() { return !editor_.Modified() || (confirmDiscard && confirmDiscard()); }

@@ -59,6 +59,12 @@ class EditorWindow : public QMainWindow {
   // the status bar (and takes the car driven); false when there was none.
   bool takeTestDriveResult();
   QString testDriveStatus() const;
+  // Writes the saved track to a track file (track_sharing.h ExportTrack);
+  // `mayReplace`: the player agreed to replace `file`. False (and a message) when not written.
+  bool exportTrack(const std::filesystem::path& file, bool withGhosts, bool mayReplace);
+  // Imports a track file (ImportTrackWithPlayer, asking through askImportName)
+  // and opens the imported track; false when nothing was imported.
+  bool importTrack(const std::filesystem::path& file);
   void selectPaletteRow(int row);
   void zoom(int steps);
 
@@ -79,6 +85,13 @@ class EditorWindow : public QMainWindow {
   std::filesystem::path programFolder;
   platform::ProcessStarter* raceStarter = nullptr;
   std::function<int()> secondsOfDay;
+  // Sharing: the track file to export to (the dialog has asked about
+  // replacing an existing one) and whether to put the ghosts in; a track file to import;
+  // the name to import under on a clash (the free one offered).
+  std::function<std::optional<std::filesystem::path>(const QString& suggested)> askExportFile;
+  std::function<bool()> askWithGhosts;
+  std::function<std::optional<std::filesystem::path>()> askImportFile;
+  std::function<std::optional<std::string>(const std::string& question, const std::string& offered)> askImportName;
 
  protected:
   void closeEvent(QCloseEvent*) override;
@@ -91,6 +104,8 @@ class EditorWindow : public QMainWindow {
   void chooseOpen();
   void chooseSaveAs();
   void chooseGenerator();
+  void chooseExport();
+  void chooseImport();
 
   std::filesystem::path app_;
   TrackEditor editor_;

@@ -1,0 +1,42 @@
+#include "launcher/shell/shared_tracks.h"
+
+#include "track_document.h"
+#include "track_sharing.h"
+
+namespace dravo::launcher {
+
+namespace fs = std::filesystem;
+using Action = shared::LauncherCommand::Action;
+
+int RunTrackCommand(const shared::LauncherCommand& command, const fs::path& app, std::string& out, std::string& err) {
+  if (command.action == Action::ExportTrack) {
+    const editor::ExportResult r =
+        editor::ExportTrack(app, command.track, command.file, {command.withGhosts, /*mayReplace=*/false});
+    (r.ok ? out : err) += (r.ok ? "" : "dravo: ") + r.message + "\n";
+    return r.ok ? 0 : 1;
+  }
+  if (command.action != Action::Import) return 2;
+  const editor::ImportCheck check = editor::CheckTrackImportFile(app, command.file);
+  if (!check.package) {
+    err += "dravo: " + command.file + ": " + check.message + "\n";
+    return 1;
+  }
+  std::string name = command.asName.empty() ? check.freeName : command.asName;
+  if (command.asName.empty() && check.clash)
+    out += "There is already a track called \"" + check.name + "\"; importing it as \"" + name + "\"\n";
+  const editor::ImportResult r = editor::ImportTrack(app, check, name);
+  if (!r.imported) {
+    err += "dravo: " + r.message + (command.asName.empty() ? "" : " (choose another name with --as)") + "\n";
+    return 1;
+  }
+  out += r.message + "\n";
+  return 0;
+}
+
+std::string ImportTrackFile(const fs::path& app, const fs::path& file, Dialogs& dialogs) {
+  return editor::ImportTrackWithPlayer(
+      app, file, [&](const std::string& q, const std::string& offered) { return dialogs.AskImportName(q, offered); },
+      [&](const std::string& heading, const std::string& text) { dialogs.TellImport(heading, text); });
+}
+
+}  // namespace dravo::launcher

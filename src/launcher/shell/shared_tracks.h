@@ -1,0 +1,28 @@
+// The launcher's part in sharing tracks: the command line's --export-track
+// and --import (no window: what was done goes to standard output, what went
+// wrong to standard error), and the menu's import of a chosen or opened
+// track file through the Dialogs. The procedures themselves are the track
+// editor model's (track_sharing.h); this is only who asks and who is told.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "launcher/shell/dialogs.h"
+#include "shared/command_line.h"
+
+namespace dravo::launcher {
+
+// Runs an ExportTrack or Import command on the application folder `app`;
+// the exit status (0 done, 1 refused or failed, 2 no such command). An
+// import never replaces a track: a name in use (any letter case) is replaced
+// by the free name offered, and the output says so; a name given with --as
+// that is in use is refused.
+int RunTrackCommand(const shared::LauncherCommand& command, const std::filesystem::path& app, std::string& out,
+                    std::string& err);
+
+// Imports the track file `file` with the player through the menu's dialogs
+// (track_sharing.h ImportTrackWithPlayer). The name the track got; empty
+// when nothing was imported.
+std::string ImportTrackFile(const std::filesystem::path& app, const std::filesystem::path& file, Dialogs& dialogs);
+
+}  // namespace dravo::launcher
