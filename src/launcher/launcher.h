@@ -4,7 +4,6 @@
 // manual clock, a recording starter, a null sound device and scripted dialogs.
 #pragma once
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -97,8 +96,10 @@ struct LauncherPlatform {
   // Seconds since local midnight (the track editor's argument, the preview's
   // light). Empty means the system clock.
   std::function<double()> secondsSinceMidnight;
-  // The local date, for the track of the day; empty means no track of the day.
-  std::function<std::chrono::year_month_day()> today;
+  // Makes the track of the day in Maps/ of the application folder when it is
+  // not there (and removes old ones): empty, or why it could not be made.
+  // Empty means no track of the day (tests).
+  std::function<std::string(const std::filesystem::path& appFolder)> prepareTrackOfTheDay;
   // The menu sounds' device; empty or returning null means silence.
   std::function<std::unique_ptr<sound::Device>()> makeSound;
   // Modal windows (message, result, task, name, bonus, options).

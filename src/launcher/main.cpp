@@ -10,7 +10,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/preview/car_view.h"
-#include "launcher/records/track_of_the_day.h"
+#include "launcher/records/track_of_the_day_maker.h"
 #include "launcher/shell/dialog_windows.h"
 #include "launcher/shell/gamepad_keys.h"
 #include "launcher/shell/main_menu_window.h"
@@ -109,7 +109,9 @@ int main(int argc, char** argv) {
   platform.makeSound = [] { return sound::CreateSdlAudioDevice(); };
   platform.openUrl = [](const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
   platform.pumpEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
-  platform.today = [] { return launcher::LocalToday(); };
+  platform.prepareTrackOfTheDay = [](const std::filesystem::path& app) {
+    return launcher::PrepareTrackOfTheDay(app, launcher::LocalToday()).error;
+  };
 
   launcher::LauncherState state;
   launcher::MainMenuWindow window(state, platform);

@@ -103,9 +103,9 @@ void MainMenu::Load() {
   // The options' controls take their values before the menu counts as
   // loaded, so setting them makes no sound.
   if (host_.settingsLoaded) host_.settingsLoaded();
-  if (platform_.today) {
-    const TrackOfTheDay day = PrepareTrackOfTheDay(platform_.appFolder, platform_.today());
-    if (!day.error.empty()) dayMessage_ = {"No track of the day:", day.error};
+  if (platform_.prepareTrackOfTheDay) {
+    const std::string error = platform_.prepareTrackOfTheDay(platform_.appFolder);
+    if (!error.empty()) dayMessage_ = {"No track of the day:", error};
   }
   ListTracks();
   MedalBookLoad medals = LoadMedalBook(platform_.appFolder);

@@ -1,7 +1,7 @@
 // The track of the day: one generated track a date, the same for every
 // player; always unlocked; older ones go unless the player holds a record on
 // them, and no change of the machine's date takes anything earned.
-#include "launcher/records/track_of_the_day.h"
+#include "launcher/records/track_of_the_day_maker.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST(TrackOfTheDay, ChangingTheMachinesDateTakesNothingEarned) {
 
 TEST(TrackOfTheDay, TheMenuListsItUnlockedAtTheFirstLevel) {
   DayFolder f;
-  f.app.platform.today = [] { return Dec(18); };
+  f.app.platform.prepareTrackOfTheDay = [](const fs::path& app) { return PrepareTrackOfTheDay(app, Dec(18)).error; };
   LauncherState state;
   MainMenu menu(state, f.app.platform, nullptr, MenuHost{});
   menu.Load();
