@@ -11,6 +11,7 @@
 #include "platform/system/process.h"
 #include "race/core/ghost.h"
 #include "race/core/keys.h"
+#include "race/core/replay_recorder.h"
 #include "race/core/restart.h"
 #include "race/core/settings.h"
 #include "race/core/trace.h"
@@ -181,8 +182,12 @@ void Shutdown(Race& race) {
   if (race.clock.LapsLeft != 0) race.clock.TotalTime = -1;
   // The ghost candidate is on the disk before the result that may make it the
   // record's. A test drive's lap is no record: it leaves no candidate.
-  if (race.RaceStage == stage::Finished && race.settings.returnTo != shared::ReturnTo::Editor)
+  // So is the fastest lap's replay, which the launcher promotes with it.
+  if (race.RaceStage == stage::Finished && race.settings.returnTo != shared::ReturnTo::Editor) {
     Attempt([&] { KeepGhostCandidate(race); });
+    Attempt([&] { KeepReplayCandidate(race); });
+  }
+  Attempt([&] { KeepLastReplay(race); });
   const platform::WriteResult written = WriteResultOrSayWhy(race);
   if (written) Trace(race, "result written");
   if (window) Attempt([&] { window->Close(); });
@@ -249,6 +254,7 @@ int RaceMain(Race& race) {
       ShowTime(race);
       race.clock.TimingStarted = false;
 
+      race.replay.recording = true;
       RaceLoop(race);
       SetRaceStage(race, stage::Finished);
     }

@@ -118,6 +118,9 @@ struct TrackData {
   std::filesystem::path TextureFolder;
   int16_t FogLevel = 0;
   int16_t TrackKey = 0;  // tree count and record key; 0 until a track is read
+  // The track file's TrackFingerprint (its layout without the records): what
+  // ties a replay to the track it was driven on.
+  uint32_t Fingerprint = 0;
   uint32_t FogColour = 0;  // 0x00RRGGBB
   int WorldTextureSize = 128;
   TrackGrid grid;
