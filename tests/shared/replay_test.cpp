@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/ghost_lap.h"
 #include "shared/le_bytes.h"
+#include "shared/race_ini.h"
 #include "shared/replay.h"
 
 namespace dravo::shared {
@@ -137,6 +139,32 @@ TEST(ReplayFile, RefusesEveryCutOfAWholeFile) {
   const auto bytes = EncodeReplay(SmallReplay());
   for (size_t size = 0; size < bytes.size(); ++size)
     ASSERT_FALSE(DecodeReplay(std::span(bytes).first(size))) << "cut at " << size;
+}
+
+TEST(ReplayLine, NamesOnlyTheReplaysTheRaceKnows) {
+  const struct {
+    std::optional<std::string> value;
+    ReplayToWatch watch;
+  } cases[] = {
+      {std::nullopt, ReplayToWatch::None},       {" last", ReplayToWatch::Last},
+      {"RECORD ", ReplayToWatch::Record},        {"", ReplayToWatch::Unknown},
+      {"../last", ReplayToWatch::Unknown},       {"Replays/last.replay", ReplayToWatch::Unknown},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReplayToWatchFromSetting(c.value), c.watch) << c.value.value_or("(no line)");
+}
+
+TEST(ReplayLine, IsWrittenOnlyForAReplayToWatch) {
+  const struct {
+    ReplayToWatch watch;
+    const char* lastLine;
+  } cases[] = {{ReplayToWatch::Last, "Replay, last"}, {ReplayToWatch::Record, "Replay, record"}};
+  for (const auto& c : cases) {
+    RaceIniValues v;
+    v.replay = c.watch;
+    EXPECT_EQ(RaceIniLinesWithoutStamp(v).back(), c.lastLine);
+  }
+  RaceIniValues race;
+  for (const std::string& line : RaceIniLinesWithoutStamp(race)) EXPECT_EQ(line.rfind("Replay", 0), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/system/process.h"
 #include "race/core/ghost.h"
 #include "race/core/keys.h"
+#include "race/core/playback.h"
 #include "race/core/replay_recorder.h"
 #include "race/core/restart.h"
 #include "race/core/settings.h"
@@ -183,7 +184,9 @@ void Shutdown(Race& race) {
   // The ghost candidate is on the disk before the result that may make it the
   // record's. A test drive's lap is no record: it leaves no candidate.
   // So is the fastest lap's replay, which the launcher promotes with it.
-  if (race.RaceStage == stage::Finished && race.settings.returnTo != shared::ReturnTo::Editor) {
+  // A playback leaves the candidates of the last race alone.
+  if (race.RaceStage == stage::Finished && race.settings.returnTo != shared::ReturnTo::Editor &&
+      race.settings.replay == shared::ReplayToWatch::None) {
     Attempt([&] { KeepGhostCandidate(race); });
     Attempt([&] { KeepReplayCandidate(race); });
   }
@@ -254,8 +257,12 @@ int RaceMain(Race& race) {
       ShowTime(race);
       race.clock.TimingStarted = false;
 
-      race.replay.recording = true;
-      RaceLoop(race);
+      if (race.settings.replay != shared::ReplayToWatch::None) {
+        PlaybackLoop(race);
+      } else {
+        race.replay.recording = true;
+        RaceLoop(race);
+      }
       SetRaceStage(race, stage::Finished);
     }
   } catch (const SettingsFileMissing&) {

@@ -58,6 +58,8 @@ struct RaceSettings {
   // editor, a test drive). Read before every other line, so that a test
   // drive that fails on its settings still goes back to the editor.
   shared::ReturnTo returnTo = shared::ReturnTo::Launcher;
+  // A replay to play instead of a race ("Replay, last" / "Replay, record").
+  shared::ReplayToWatch replay = shared::ReplayToWatch::None;
 
   // Derived: application folder + the file names above (resolved, case-insensitive).
   std::filesystem::path trackPath;

@@ -13,7 +13,8 @@
 
 namespace dravo::race {
 
-ReplayPlayer::ReplayPlayer(Race& race, shared::Replay replay) : race_(&race), replay_(std::move(replay)) {
+ReplayPlayer::ReplayPlayer(Race& race, shared::Replay replay)
+    : race_(&race), replay_(std::move(replay)), lapStarts_{0} {
   frameStep_.reserve(replay_.frames.size());
   for (const shared::ReplayFrame& f : replay_.frames) {
     frameStep_.push_back(steps_);
@@ -53,15 +54,30 @@ std::optional<ReplayPlayer> ReplayPlayer::Open(Race& race, shared::Replay replay
 void ReplayPlayer::Restore(size_t snapshot) {
   const shared::ReplaySnapshot& s = replay_.snapshots[snapshot];
   RestoreSnapshot(*race_, s.state);  // checked when the player was opened
+  if (camera_) KeepCamera(camera_);
   frame_ = s.frame;
   step_ = frameStep_[frame_];
   race_->replay.lapsEnded.clear();
-  if (snapshot == 0) lapStarts_ = {0};
+}
+
+void ReplayPlayer::KeepCamera(std::optional<int16_t> cameraPos) {
+  if (cameraPos && cameraPos != race_->settings.CameraPos) race_->camera.CameraYaw = race_->car.Heading;
+  camera_ = cameraPos;
+  if (camera_) race_->settings.CameraPos = *camera_;
+}
+
+bool ReplayPlayer::Prove() {
+  Restore(0);
+  PlayToEnd();
+  const bool same = race_->replay.lapsEnded == replay_.lapTimes;
+  Restore(0);
+  return same;
 }
 
 void ReplayPlayer::PlayFrame() {
   if (AtEnd()) return;
-  const shared::ReplayFrame& f = replay_.frames[frame_];
+  shared::ReplayFrame f = replay_.frames[frame_];
+  if (camera_) f.input &= static_cast<uint16_t>(~shared::replay_input::Camera);
   const size_t lapsBefore = race_->replay.lapsEnded.size();
   ReplayedFrame(*race_, f);
   if (race_->replay.lapsEnded.size() > lapsBefore && step_ > lapStarts_.back())
@@ -91,8 +107,9 @@ std::string CheckReplay(Race& race, const shared::Replay& replay) {
   std::string why;
   auto player = ReplayPlayer::Open(race, replay, &why);
   if (!player) return why;
+  if (!player->Prove()) return std::string(ReplayMismatchMessage);
+  // Where the playback ended, as tests and the proof's callers look at it.
   player->PlayToEnd();
-  if (player->LapTimesSeen() != replay.lapTimes) return std::string(ReplayMismatchMessage);
   return {};
 }
 

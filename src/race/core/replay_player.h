@@ -34,15 +34,27 @@ class ReplayPlayer {
   uint64_t Step() const { return step_; }
   uint64_t Steps() const { return steps_; }
   bool AtEnd() const { return frame_ >= replay_.frames.size(); }
+  // The frame played next.
+  size_t Frame() const { return frame_; }
   // Plays the next frame; nothing at the end.
   void PlayFrame();
   // Plays every frame left.
   void PlayToEnd();
+  // Plays the whole replay from its first frame and back: true when the lap
+  // times it measures are the replay's. Afterwards LapStarts() holds every
+  // lap's start and playback stands at the first frame.
+  bool Prove();
+  // Playback shown to a player keeps to a camera of their own choosing:
+  // 0 in-car, 1 chase (as settings.CameraPos), kept through every frame and
+  // jump, the replay's camera key ignored. The car drives the same: the
+  // camera is no part of the physics. Nullopt: the replay's own camera.
+  void KeepCamera(std::optional<int16_t> cameraPos);
   // Lands on the last frame boundary at or before `step` (0..Steps()) in the
   // state playing through to it leaves.
   void SeekToStep(uint64_t step);
-  // The steps at which a lap starts (the frame the line is crossed in), the
-  // first frame among them, as far as playback has come.
+  // The steps at which a lap starts (the frame the line is crossed in; the
+  // last one ends the race), the first frame among them, as far as playback
+  // has come (all of them after Prove).
   const std::vector<uint64_t>& LapStarts() const { return lapStarts_; }
   // Lap times the playback has seen since its last jump (from the start:
   // every lap of the replay so far).
@@ -59,6 +71,7 @@ class ReplayPlayer {
   uint64_t steps_ = 0;
   uint64_t step_ = 0;
   size_t frame_ = 0;
+  std::optional<int16_t> camera_;
 };
 
 // Plays the whole replay on `race` (prepared as for ReplayPlayer::Open) and

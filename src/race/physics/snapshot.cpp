@@ -103,13 +103,19 @@ bool RestoreSnapshot(Race& race, std::span<const uint8_t> bytes) {
   const auto count = static_cast<size_t>(in.Take(2));
   const auto left = static_cast<int16_t>(static_cast<uint16_t>(in.Take(2)));
   std::vector<bool> active(count);
+  bool strayBits = false;  // bits past the last checkpoint
   for (size_t i = 0; i < count; i += 8) {
     const auto bits = static_cast<uint8_t>(in.Take(1));
-    for (size_t k = 0; k < 8 && i + k < count; ++k) active[i + k] = (bits >> k) & 1;
+    for (size_t k = 0; k < 8; ++k) {
+      if (i + k < count)
+        active[i + k] = (bits >> k) & 1;
+      else
+        strayBits = strayBits || ((bits >> k) & 1);
+    }
   }
   CheckpointList& list = race.track.checkpoints;
   // A frame runs 1..32 steps; the physics divides by the gear's ratio.
-  const bool usable = in.ok && in.at == bytes.size() && count == list.items.size() && left >= 0 &&
+  const bool usable = in.ok && !strayBits && in.at == bytes.size() && count == list.items.size() && left >= 0 &&
                       left <= list.CheckCount && car.Gear >= -1 && car.Gear <= 5 && clock.Ticks >= 0 &&
                       clock.Ticks <= static_cast<int32_t>(shared::MaxReplayFrameSteps) && clock.LapsLeft != 0 &&
                       (settings.CameraPos == 0 || settings.CameraPos == 1);
