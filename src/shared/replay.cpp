@@ -11,7 +11,7 @@ namespace dravo::shared {
 namespace {
 
 constexpr char Magic[8] = {'D', 'R', 'V', 'R', 'E', 'P', 'L', 'Y'};
-constexpr uint8_t StepsBits = 0x1F, InputFollows = 0x20, CountFollows = 0x40, Reserved = 0x80;
+constexpr uint8_t StepsBits = 0x1F, InputFollows = 0x20, CountFollows = 0x40, ChangeFollows = 0x80;
 constexpr uint8_t FlagAutoGear = 0x01;
 
 bool PlainCarName(const std::string& name) {
@@ -30,10 +30,17 @@ void EncodeFrames(const std::vector<ReplayFrame>& frames, std::vector<uint8_t>& 
     const bool changed = f.input != input;
     size_t same = 0;  // frames after this one just like it
     while (same < 255 && i + 1 + same < frames.size() && frames[i + 1 + same] == f) ++same;
-    if (changed) head |= InputFollows;
+    // Most changes are of the first eight keys: a byte of the keys that
+    // changed is enough for them.
+    const uint16_t diff = static_cast<uint16_t>(f.input ^ input);
+    const bool small = changed && (diff & 0xFF00) == 0;
+    if (changed) head |= small ? ChangeFollows : InputFollows;
     if (same > 0) head |= CountFollows;
     out.push_back(head);
-    if (changed) PutLe16(out, f.input);
+    if (small)
+      out.push_back(static_cast<uint8_t>(diff));
+    else if (changed)
+      PutLe16(out, f.input);
     if (same > 0) out.push_back(static_cast<uint8_t>(same));
     input = f.input;
     i += 1 + same;
@@ -91,7 +98,11 @@ bool DecodeFrames(std::span<const uint8_t> stream, uint32_t count, std::vector<R
   size_t at = 0;
   while (at < stream.size()) {
     const uint8_t head = stream[at++];
-    if (head & Reserved) return false;
+    if ((head & InputFollows) && (head & ChangeFollows)) return false;
+    if (head & ChangeFollows) {
+      if (at >= stream.size() || stream[at] == 0) return false;
+      input = static_cast<uint16_t>(input ^ stream[at++]);
+    }
     if (head & InputFollows) {
       if (stream.size() - at < 2) return false;
       input = static_cast<uint16_t>(stream[at] | stream[at + 1] << 8);

@@ -31,10 +31,11 @@
 //      4  frame count F (1..MaxReplayFrames)
 //      4  frame stream size S (1..MaxReplayStreamSize), then S bytes: per
 //         frame record one byte, bits 0-4 the frame's steps - 1, bit 5: the
-//         new input state follows (uint16, bits as ReplayInput), bit 6: a
-//         count byte follows, 1..255 more frames just like this one (same
-//         steps, same input); bit 7 is 0. The input before the first frame
-//         is none held.
+//         new input state follows (uint16, replay_input bits), bit 7: a byte
+//         of the first eight keys that changed follows instead (XOR, not 0;
+//         never both), bit 6: a count byte follows last, 1..255 more frames
+//         just like this one (same steps, same input). The input before the
+//         first frame is none held.
 //      2  snapshot count K (1..MaxReplaySnapshots), then per snapshot: frame
 //         index (uint32, before which frame the state was taken; the first
 //         is 0, rising, less than F), size Z (uint16, 1..MaxReplaySnapshotSize),
@@ -84,7 +85,7 @@ struct ReplaySnapshot {
 inline constexpr uint32_t MaxReplayFrameSteps = 32;  // the race clock's most per frame
 // An hour of driving at the most frames the race runs (one a step).
 inline constexpr uint32_t MaxReplayFrames = 256 * 3600;
-inline constexpr uint32_t MaxReplayStreamSize = 3 * MaxReplayFrames;
+inline constexpr uint32_t MaxReplayStreamSize = 4 * MaxReplayFrames;
 inline constexpr uint16_t MaxReplaySnapshots = 4096;
 inline constexpr uint16_t MaxReplaySnapshotSize = 2048;
 inline constexpr uint16_t MaxReplayLaps = 4096;

@@ -65,7 +65,10 @@ TEST(ReplayFile, KeepsAMinuteOfDrivingWellUnderTwentyKilobytes) {
   };
   // One step a frame is the most frames the race runs; a key change every
   // sixth of a second is a busy driver.
-  const Case cases[] = {{"a 64 Hz screen", 4, 10}, {"a screen as fast as the clock", 1, 40}, {"a slow machine", 9, 2}};
+  const Case cases[] = {{"a 64 Hz screen", 4, 10},
+                        {"a screen as fast as the clock", 1, 40},
+                        {"as fast as the clock, keys changing 64 times a second", 1, 4},
+                        {"a slow machine", 9, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Replay r = SmallReplay();
