@@ -196,6 +196,18 @@ void PlaybackLoop(Race& race) {
     wasDown[code] = down;
     return press;
   };
+  // A controller press: one of the action's inputs down now that was not
+  // at the last pump.
+  std::array<bool, shared::PadInputCount> padWasDown{};
+  std::array<bool, shared::PadInputCount> padDown{};
+  auto padPressed = [&](const shared::PadPlaybackBinding& binding) {
+    bool press = false;
+    for (int i = 0; i < binding.count; ++i) {
+      const auto at = static_cast<size_t>(binding.inputs[static_cast<size_t>(i)]);
+      press = press || (padDown[at] && !padWasDown[at]);
+    }
+    return press;
+  };
   uint32_t lastCounter = static_cast<uint32_t>(race.platform.clock->Counter()) & 0x0FFFFFFF;
   while (!view.ended) {
     if (race.endRequest == EndRequest::None) {
@@ -212,9 +224,16 @@ void PlaybackLoop(Race& race) {
       WallSteps(race, lastCounter);
       continue;
     }
+    for (int i = 0; i < shared::PadInputCount; ++i) {
+      padWasDown[static_cast<size_t>(i)] = padDown[static_cast<size_t>(i)];
+      padDown[static_cast<size_t>(i)] =
+          race.platform.gamepad && race.platform.gamepad->IsDown(static_cast<shared::PadInput>(i));
+    }
     for (const PlaybackKey& key : PlaybackKeys)
       if (pressed(key.code)) ApplyPlaybackCommand(view, *player, key.command);
     if (pressed(race.settings.KeyCameraPos)) ApplyPlaybackCommand(view, *player, PlaybackCommand::Camera);
+    for (const shared::PadPlaybackBinding& binding : shared::PadPlaybackLayout)
+      if (padPressed(binding)) ApplyPlaybackCommand(view, *player, binding.action);
     AdvancePlayback(view, *player, WallSteps(race, lastCounter));
     if (view.camera == ViewCamera::Trackside && !trackside.empty())
       LookFromTrackside(race.camera, NearestTracksideCamera(trackside, race.car.PosX, race.car.PosZ), race.car);

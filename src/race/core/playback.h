@@ -6,7 +6,8 @@
 // Home to the start of the lap (or the one before, just after a start), Page
 // Down or End to the next lap's start; Up or + faster, Down or - slower (1/4x
 // to 4x); the player's camera key cycles chase, in-car and trackside
-// cameras; Escape ends the playback (back to the launcher).
+// cameras; Escape ends the playback (back to the launcher). The controller's
+// buttons for them are shared::PadPlaybackLayout.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,10 +16,11 @@
 
 #include "race/core/race.h"
 #include "race/core/replay_player.h"
+#include "shared/gamepad_layout.h"
 
 namespace dravo::race {
 
-enum class PlaybackCommand { Pause, Back, Forward, PreviousLap, NextLap, Faster, Slower, Camera, End };
+using PlaybackCommand = shared::PlaybackAction;
 
 // The fixed keys of playback (virtual-key codes); the camera key is the
 // player's own (settings.KeyCameraPos).

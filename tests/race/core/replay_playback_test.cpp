@@ -13,6 +13,7 @@
 
 #include "autopilot.h"
 #include "ghost_race_fixture.h"
+#include "platform/input/gamepad.h"
 #include "platform/system/files.h"
 #include "race/core/playback.h"
 #include "race/core/replay_player.h"
@@ -235,6 +236,28 @@ TEST(ReplayPlayback, TheRaceProgramPlaysTheReplayRaceIniAsksForOrSaysWhyNot) {
     EXPECT_EQ(result->totalTime, -1) << "no race was driven";
     EXPECT_EQ(platform::ReadFileBytes(game.Path(CandidateFile)), candidate);
     EXPECT_EQ(platform::ReadFileBytes(game.Path(LastReplayFile)), *c.file);
+  }
+}
+
+TEST(ReplayPlayback, TheControllerEndsItWithStartOrB) {
+  GameFolder game;
+  DriveARace(game, 1);
+  for (shared::PadInput button : {shared::PadInput::Start, shared::PadInput::B}) {
+    SCOPED_TRACE(std::string(shared::PadInputName(button)));
+    auto ini = Laps(game, 1);
+    ini.replay = shared::ReplayToWatch::Last;
+    game.WriteRaceIni(ini);
+    HeadlessRace run(game);
+    platform::ScriptedGamepad pad;
+    run.race->platform.gamepad = &pad;
+    long turns = 0;
+    run.everyTurn = [&](HeadlessRace&, long) {
+      if (++turns == 200) pad.Set(button, true);
+    };
+    run.Run();
+    EXPECT_GE(turns, 200);
+    EXPECT_LE(turns, 202) << "ended at the press";
+    EXPECT_EQ(run.starter.started.size(), 1u);
   }
 }
 
