@@ -5,15 +5,31 @@
 //
 // The replay is the good autopilot's three laps of a shipped track with the
 // Arrow, recorded as every race records itself.
+//
+// With an X display, also the frame rate of playback (a replay frame of 4
+// steps, the label, the OpenGL frame) next to the race's own (the autopilot
+// driving a frame, the OpenGL frame) in the same run, at 800 x 600, chase
+// view; "of_race" is the playback's frame rate over the race's:
+//   Xvfb :58 -screen 0 800x600x24 &  DISPLAY=:58 bench_replay
 // Environment: DRAVO_BENCH_TRACK (default alpine).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "autopilot.h"
+#include "platform/input/keyboard.h"
+#include "platform/system/clock.h"
+#include "platform/window/window.h"
+#include "race/core/playback.h"
+#include "race/dashboard/panel.h"
+#include "race/physics/physics.h"
+#include "race/render/car.h"
+#include "race/render/frame.h"
+#include "support/gl_scene.h"
 #include "race/core/replay_player.h"
 #include "race/core/replay_recorder.h"
 #include "shared/replay.h"
@@ -100,5 +116,92 @@ void BM_ResimulateWholeReplay(benchmark::State& state) {
   state.counters["race_seconds"] = static_cast<double>(replay.Steps()) / 256.0;
 }
 BENCHMARK(BM_ResimulateWholeReplay)->Unit(benchmark::kMillisecond);
+
+// ---- Frames on the OpenGL device ------------------------------------------
+
+struct Scene {
+  std::unique_ptr<platform::Window> window;
+  platform::ScriptedKeyboard keyboard;
+  platform::ManualClock clock{1'000'000, 1000};
+  race::Race race;
+};
+
+std::unique_ptr<Scene> StartScene() {
+  auto s = std::make_unique<Scene>();
+  race::Race& r = s->race;
+  const std::filesystem::path app = DRAVO_GAME_DIR;
+  s->window = platform::CreateSdlWindow("Race");
+  s->window->Show();
+  dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
+  dravo::testing::StartShippedTrackScene(r, app, Env("DRAVO_BENCH_TRACK", "alpine"), 1, 800, 600);
+  race::PhysicsInit(r);
+  race::LoadCar(r);
+  return s;
+}
+
+double raceFps = 0;  // of the race's frames, measured first in the same run
+
+template <typename Frame>
+void TimeFrames(benchmark::State& state, Frame&& frame) {
+  using Clock = std::chrono::steady_clock;
+  for (int i = 0; i < 10; ++i) frame();
+  const auto t0 = Clock::now();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    frame();
+    ++frames;
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  state.counters["fps"] = static_cast<double>(frames) / seconds;
+}
+
+void BM_RaceFrame(benchmark::State& state) {
+  std::unique_ptr<Scene> scene;
+  try {
+    scene = StartScene();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  race::Race& r = scene->race;
+  r.clock.RaceRunning = true;
+  race::autopilot::UseDrivingKeys(r.settings);
+  race::autopilot::Pilot pilot(r);
+  TimeFrames(state, [&] {
+    pilot.Decide(scene->keyboard);
+    race::PhysicsFrame(r);
+    race::RenderFrame(r);
+  });
+  raceFps = state.counters["fps"];
+  race::ReleaseGraphics(r);
+}
+BENCHMARK(BM_RaceFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_PlaybackFrame(benchmark::State& state) {
+  std::unique_ptr<Scene> scene;
+  try {
+    scene = StartScene();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  race::Race& r = scene->race;
+  r.settings.CarFileName = CarFile;
+  auto player = race::ReplayPlayer::Open(r, Recorded());
+  if (!player) {
+    state.SkipWithError("replay refused");
+    return;
+  }
+  player->KeepCamera(1);
+  TimeFrames(state, [&] {
+    if (player->AtEnd()) player->SeekToStep(0);
+    player->PlayFrame();
+    race::ShowReplayLabel(r, "REPLAY");
+    race::RenderFrame(r);
+  });
+  if (raceFps > 0) state.counters["of_race"] = state.counters["fps"] / raceFps;
+  race::ReleaseGraphics(r);
+}
+BENCHMARK(BM_PlaybackFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
