@@ -42,6 +42,7 @@ struct Writer {
 };
 
 struct Reader {
+  static constexpr float MaxMagnitude = 10000.0f;
   std::span<const uint8_t> in;
   size_t at = 0;
   bool ok = true;
@@ -58,7 +59,9 @@ struct Reader {
   void F(float& f) {
     const auto v = static_cast<uint32_t>(Take(4));
     std::memcpy(&f, &v, sizeof f);
-    ok = ok && std::isfinite(f);
+    // Far beyond anything a race reaches; a file's larger numbers could grow
+    // to infinities in the steps that follow.
+    ok = ok && std::isfinite(f) && std::fabs(f) <= MaxMagnitude;
   }
   void B(bool& b) {
     const auto v = Take(1);
@@ -114,8 +117,13 @@ bool RestoreSnapshot(Race& race, std::span<const uint8_t> bytes) {
     }
   }
   CheckpointList& list = race.track.checkpoints;
+  // The walls keep the car inside the field (a cell is 2 wide, 64 a side);
+  // nothing drives a world unit a step.
+  const bool onTheField = std::fabs(car.PosX) <= 80 && std::fabs(car.PosZ) <= 80 && std::fabs(car.PosY) <= 80 &&
+                          std::fabs(car.VelX) <= 1 && std::fabs(car.VelY) <= 1 && std::fabs(car.VelZ) <= 1 &&
+                          std::fabs(car.Speed) <= 2;
   // A frame runs 1..32 steps; the physics divides by the gear's ratio.
-  const bool usable = in.ok && !strayBits && in.at == bytes.size() && count == list.items.size() && left >= 0 &&
+  const bool usable = onTheField && in.ok && !strayBits && in.at == bytes.size() && count == list.items.size() && left >= 0 &&
                       left <= list.CheckCount && car.Gear >= -1 && car.Gear <= 5 && clock.Ticks >= 0 &&
                       clock.Ticks <= static_cast<int32_t>(shared::MaxReplayFrameSteps) && clock.LapsLeft != 0 &&
                       (settings.CameraPos == 0 || settings.CameraPos == 1);

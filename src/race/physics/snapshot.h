@@ -19,7 +19,8 @@ std::vector<uint8_t> SaveSnapshot(const Race& race);
 // track loaded and the car's handling set (physics.Params). False, with the
 // race unchanged, for bytes that are not a whole snapshot of this track
 // (another checkpoint count) or hold values the physics cannot run on (a
-// gear that is none, a number that is none, a lap count of a finished race).
+// gear that is none, a number that is none or far out of range, a car off
+// the field, a lap count of a finished race).
 bool RestoreSnapshot(Race& race, std::span<const uint8_t> bytes);
 
 }  // namespace dravo::race

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -166,6 +167,12 @@ TEST(ReplayOfARace, IsRefusedOnAnotherTrackCarOrPhysicsAndWhenItsLapsAreNotDrive
        [](shared::Replay& r) { r.snapshots[0].state.push_back(0); }, true},
       {"a snapshot in a gear that is none", "test", driven.carFile,
        [](shared::Replay& r) { r.snapshots[0].state[13 * 4] = 9; }, true},
+      {"a snapshot with the car far off the field", "test", driven.carFile,
+       [](shared::Replay& r) {
+         const float far = 1000.0f;
+         std::memcpy(r.snapshots[0].state.data(), &far, sizeof far);  // the first value is PosX
+       },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
