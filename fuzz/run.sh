@@ -17,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-5}
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: fuzz/run.sh [seconds [target...]]" >&2; exit 2; }
-all_targets=(settings track xmesh kesh result record track_document ghost medals track_package)
+all_targets=(settings track xmesh kesh result record track_document ghost medals track_package replay)
 targets=("${@:2}")
 ((${#targets[@]})) || targets=("${all_targets[@]}")
 for t in "${targets[@]}"; do
@@ -35,7 +35,7 @@ mkdir -p build-fuzz
 # medal targets file is refused past 4096 bytes (shared/medals.h). A track
 # package holds a track and its picture (some 25 KB) and may hold ghosts.
 max_len() {
-  case $1 in track | record | track_document) echo 16384 ;; medals) echo 4096 ;; track_package) echo 65536 ;; *) echo 4096 ;; esac
+  case $1 in track | record | track_document) echo 16384 ;; replay) echo 32768 ;; medals) echo 4096 ;; track_package) echo 65536 ;; *) echo 4096 ;; esac
 }
 
 # Leaks of the readers are real findings, but libFuzzer reports them only

@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 goal=$((${1:-60} * 60))
 chunk=${2:-1200}
-targets=(settings track xmesh kesh result record track_document ghost medals track_package)
+targets=(settings track xmesh kesh result record track_document ghost medals track_package replay)
 mkdir -p build-fuzz
 
 cpu_of() {

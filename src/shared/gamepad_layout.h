@@ -83,6 +83,29 @@ static_assert(LayoutInActionOrder(), "PadLayout must list the actions in RaceAct
 
 constexpr const PadBinding& PadBindingFor(RaceAction action) { return PadLayout[static_cast<int>(action)]; }
 
+// What watching a replay does (the race program's playback, race/core/playback.h).
+enum class PlaybackAction : uint8_t { Pause, Back, Forward, PreviousLap, NextLap, Faster, Slower, Camera, End, Count };
+
+struct PadPlaybackBinding {
+  PlaybackAction action;
+  std::string_view label;          // the legend's words for it
+  std::array<PadInput, 2> inputs;  // either one does it, once per press
+  int count;
+};
+
+// The controller while a replay plays: each action once per press.
+inline constexpr std::array<PadPlaybackBinding, static_cast<int>(PlaybackAction::Count)> PadPlaybackLayout{{
+    {PlaybackAction::Pause, "pause", {PadInput::A, PadInput::A}, 1},
+    {PlaybackAction::Back, "5 s back", {PadInput::DpadLeft, PadInput::StickLeft}, 2},
+    {PlaybackAction::Forward, "5 s forward", {PadInput::DpadRight, PadInput::StickRight}, 2},
+    {PlaybackAction::PreviousLap, "lap start", {PadInput::LeftShoulder, PadInput::LeftShoulder}, 1},
+    {PlaybackAction::NextLap, "next lap", {PadInput::RightShoulder, PadInput::RightShoulder}, 1},
+    {PlaybackAction::Faster, "faster", {PadInput::DpadUp, PadInput::StickUp}, 2},
+    {PlaybackAction::Slower, "slower", {PadInput::DpadDown, PadInput::StickDown}, 2},
+    {PlaybackAction::Camera, "camera", {PadInput::Y, PadInput::Y}, 1},
+    {PlaybackAction::End, "end", {PadInput::Start, PadInput::B}, 2},
+}};
+
 // "RT", "A", "left stick ←" ...: the input's short name on the legend.
 std::string_view PadInputName(PadInput input);
 

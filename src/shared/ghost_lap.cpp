@@ -179,22 +179,26 @@ std::optional<GhostFileNames> GhostFileNamesFor(std::string_view trackPath, std:
     return std::nullopt;
   const std::string track = file.substr(0, file.size() - Extension.size());
   if (!PlainName(track) || !PlainName(carName)) return std::nullopt;
-  const std::string tail = "." + LowerAscii(carName) + ".ghost";
   // A track name so long that its candidate's name would pass the file
   // system's limit (255 bytes; the track editor allows 246 letters) is cut,
   // and the cut part stands as the CRC of the whole name, so every track
   // keeps a ghost of its own.
-  constexpr size_t NameMax = 255;
-  constexpr std::string_view CandidateTail = ".candidate";
-  std::string part = track;
-  if (part.size() + tail.size() + CandidateTail.size() > NameMax) {
-    char crc[10];
-    std::snprintf(crc, sizeof crc, "~%08x", Crc32(std::span(reinterpret_cast<const uint8_t*>(track.data()), track.size())));
-    part = track.substr(0, NameMax - tail.size() - CandidateTail.size() - 9) + crc;
-  }
+  auto name = [&](const std::string& tail) {
+    constexpr size_t NameMax = 255;
+    constexpr std::string_view CandidateTail = ".candidate";
+    std::string part = track;
+    if (part.size() + tail.size() + CandidateTail.size() > NameMax) {
+      char crc[10];
+      std::snprintf(crc, sizeof crc, "~%08x", Crc32(std::span(reinterpret_cast<const uint8_t*>(track.data()), track.size())));
+      part = track.substr(0, NameMax - tail.size() - CandidateTail.size() - 9) + crc;
+    }
+    return "Maps/" + part + tail;
+  };
   GhostFileNames names;
-  names.ghost = "Maps/" + part + tail;
+  names.ghost = name("." + LowerAscii(carName) + ".ghost");
   names.candidate = names.ghost + ".candidate";
+  names.replay = name("." + LowerAscii(carName) + ".replay");
+  names.replayCandidate = names.replay + ".candidate";
   return names;
 }
 

@@ -111,9 +111,14 @@ GhostPose GhostPoseAt(const GhostLap& lap, uint32_t step);
 // track that is not directly in Maps or a car name that is no plain name. A
 // track name too long for the candidate's file name is cut and ends in
 // "~" and the CRC-32 of the whole name (8 hex digits).
+// The record lap's replay (shared/replay.h) lives beside it as
+// "Maps/<track>.<car>.replay" with a candidate of its own, promoted and
+// dropped with the ghost's.
 struct GhostFileNames {
   std::string ghost;
   std::string candidate;
+  std::string replay;
+  std::string replayCandidate;
 };
 std::optional<GhostFileNames> GhostFileNamesFor(std::string_view trackPath, std::string_view carName);
 

@@ -69,7 +69,18 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
                   PrintNumberField(v.keyCodes[RestartKeyIndex]));
   if (v.returnTo == ReturnTo::Editor)
     lines.push_back(std::string(ReturnSettingName) + ", " + std::string(ReturnToEditorWord));
+  if (v.replay == ReplayToWatch::Last || v.replay == ReplayToWatch::Record)
+    lines.push_back(std::string(ReplaySettingName) + ", " +
+                    std::string(v.replay == ReplayToWatch::Last ? ReplayLastWord : ReplayRecordWord));
   return lines;
+}
+
+ReplayToWatch ReplayToWatchFromSetting(const std::optional<std::string>& value) {
+  if (!value) return ReplayToWatch::None;
+  const std::string word = LowerAscii(TrimSpaces(*value));
+  if (word == ReplayLastWord) return ReplayToWatch::Last;
+  if (word == ReplayRecordWord) return ReplayToWatch::Record;
+  return ReplayToWatch::Unknown;
 }
 
 ReturnTo ReturnToFromSetting(const std::optional<std::string>& value) {

@@ -65,6 +65,19 @@ inline constexpr std::string_view ReturnToEditorWord = "editor";
 // nullopt (no line) is the launcher.
 ReturnTo ReturnToFromSetting(const std::optional<std::string>& value);
 
+// An optional line asks the race to play a replay instead of racing:
+// "Replay, last" the last race's (Replays/last.replay), "Replay, record" the
+// record lap's of the raced track and car (beside its ghost). Only these
+// words name a replay: the race maps them to files it knows, never to a path
+// from the file. A missing line is a race to drive; any other word is a
+// replay that is not there (the player is told, nothing is raced).
+enum class ReplayToWatch { None, Last, Record, Unknown };
+inline constexpr std::string_view ReplaySettingName = "Replay";
+inline constexpr std::string_view ReplayLastWord = "last";
+inline constexpr std::string_view ReplayRecordWord = "record";
+// The value of a "Replay" line (any letter case, spaces around it ignored).
+ReplayToWatch ReplayToWatchFromSetting(const std::optional<std::string>& value);
+
 struct RaceIniValues {
   std::string trackName = "alpine";  // Maps\<trackName>.race_map
   int32_t record = kTimeCap;
@@ -84,6 +97,7 @@ struct RaceIniValues {
   int lapCount = -1;
   int ghost = 1;  // 1 shows the record lap's ghost, 0 hides it
   ReturnTo returnTo = ReturnTo::Launcher;  // Editor adds the "Return" line
+  ReplayToWatch replay = ReplayToWatch::None;  // Last or Record adds the "Replay" line
 };
 
 // Lines 2..29 of the file (everything but the stamp line), without line

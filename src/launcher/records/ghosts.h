@@ -27,7 +27,10 @@ enum class GhostCandidateFate {
 // ghost (the checked file itself renamed over the old ghost: nothing to
 // copy, so a nearly full disk cannot lose the lap) only when it holds exactly
 // that lap of this track key and car. A candidate larger than any ghost is
-// removed unread.
+// removed unread. The record lap's replay candidate the race left beside it
+// (Maps/<track>.<car>.replay.candidate) is settled the same way at the same
+// time: it becomes Maps/<track>.<car>.replay with the record and is removed
+// otherwise; a new record without its replay removes the old record's.
 GhostCandidateFate SettleGhostCandidate(const std::filesystem::path& appFolder, std::string_view trackPath, int car,
                                         int16_t trackKey, std::optional<int32_t> newRecord);
 

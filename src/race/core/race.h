@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "race/core/ghost_state.h"
 #include "race/core/race_types.h"
+#include "race/core/replay_state.h"
 #include "race/dashboard/panel_state.h"
 #include "race/physics/physics_state.h"
 #include "race/render/car_state.h"
@@ -98,6 +99,7 @@ struct Race {
   PanelState panel;
   RaceSoundState sound;
   GhostState ghost;
+  ReplayState replay;
 };
 
 }  // namespace dravo::race

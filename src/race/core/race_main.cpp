@@ -11,6 +11,8 @@
 #include "platform/system/process.h"
 #include "race/core/ghost.h"
 #include "race/core/keys.h"
+#include "race/core/playback.h"
+#include "race/core/replay_recorder.h"
 #include "race/core/restart.h"
 #include "race/core/settings.h"
 #include "race/core/trace.h"
@@ -181,8 +183,14 @@ void Shutdown(Race& race) {
   if (race.clock.LapsLeft != 0) race.clock.TotalTime = -1;
   // The ghost candidate is on the disk before the result that may make it the
   // record's. A test drive's lap is no record: it leaves no candidate.
-  if (race.RaceStage == stage::Finished && race.settings.returnTo != shared::ReturnTo::Editor)
+  // So is the fastest lap's replay, which the launcher promotes with it.
+  // A playback leaves the candidates of the last race alone.
+  if (race.RaceStage == stage::Finished && race.settings.returnTo != shared::ReturnTo::Editor &&
+      race.settings.replay == shared::ReplayToWatch::None) {
     Attempt([&] { KeepGhostCandidate(race); });
+    Attempt([&] { KeepReplayCandidate(race); });
+  }
+  Attempt([&] { KeepLastReplay(race); });
   const platform::WriteResult written = WriteResultOrSayWhy(race);
   if (written) Trace(race, "result written");
   if (window) Attempt([&] { window->Close(); });
@@ -249,7 +257,12 @@ int RaceMain(Race& race) {
       ShowTime(race);
       race.clock.TimingStarted = false;
 
-      RaceLoop(race);
+      if (race.settings.replay != shared::ReplayToWatch::None) {
+        PlaybackLoop(race);
+      } else {
+        race.replay.recording = true;
+        RaceLoop(race);
+      }
       SetRaceStage(race, stage::Finished);
     }
   } catch (const SettingsFileMissing&) {

@@ -58,6 +58,8 @@ struct RaceSettings {
   // editor, a test drive). Read before every other line, so that a test
   // drive that fails on its settings still goes back to the editor.
   shared::ReturnTo returnTo = shared::ReturnTo::Launcher;
+  // A replay to play instead of a race ("Replay, last" / "Replay, record").
+  shared::ReplayToWatch replay = shared::ReplayToWatch::None;
 
   // Derived: application folder + the file names above (resolved, case-insensitive).
   std::filesystem::path trackPath;
@@ -118,6 +120,9 @@ struct TrackData {
   std::filesystem::path TextureFolder;
   int16_t FogLevel = 0;
   int16_t TrackKey = 0;  // tree count and record key; 0 until a track is read
+  // The track file's TrackFingerprint (its layout without the records): what
+  // ties a replay to the track it was driven on.
+  uint32_t Fingerprint = 0;
   uint32_t FogColour = 0;  // 0x00RRGGBB
   int WorldTextureSize = 128;
   TrackGrid grid;

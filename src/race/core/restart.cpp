@@ -1,6 +1,7 @@
 #include "race/core/restart.h"
 
 #include "race/core/ghost.h"
+#include "race/core/replay_recorder.h"
 #include "race/core/trace.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"
@@ -13,6 +14,7 @@ void RestartRace(Race& race) {
   RaceClock& clock = race.clock;
   const bool taskRace = race.settings.LapCount >= 0;
   GhostRestart(race, taskRace);
+  ReplayRestart(race, taskRace);
   if (taskRace) {
     clock.LapsLeft = race.settings.LapCount;
     clock.BestLapTime = kTimeCap;

@@ -94,6 +94,7 @@ void ReadRaceSettings(Race& race) {
 
   RaceSettings& s = race.settings;
   s.returnTo = shared::ReturnToFromSetting(shared::FindSettingValue(lines, shared::ReturnSettingName));
+  s.replay = shared::ReplayToWatchFromSetting(shared::FindSettingValue(lines, shared::ReplaySettingName));
   FindSetting(lines, "ScreenWidth", s.ScreenWidth);
   FindSetting(lines, "ScreenHeight", s.ScreenHeight);
   FindSetting(lines, "ScreenBPP", s.ScreenBPP);

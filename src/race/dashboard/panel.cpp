@@ -230,6 +230,19 @@ void BuildDial(Race& race) {
 
 }  // namespace
 
+void ShowReplayLabel(Race& race, std::string_view text) {
+  PanelState& p = race.panel;
+  p.ReplayLabel = true;
+  const int glyphs = LayOutLetters(text, StartHintTop, [](size_t) { return StartHintColour; }, p.StartHintQuads.data(),
+                                   PanelState::StartHintCapacity);
+  p.StartHintGlyphs = std::max(glyphs, 0);
+  auto& g = race.graphics;
+  if (g.device && g.StartHintBuffer != 0 && p.StartHintGlyphs > 0)
+    g.device->UpdateVertexBuffer(
+        g.StartHintBuffer, 0,
+        std::span<const gfx::WorldVertex>(p.StartHintQuads.data(), p.StartHintGlyphs * PanelState::VerticesPerQuad));
+}
+
 void WriteQuad(Race& race, int slotIndex, const PanelQuad& q) {
   if (slotIndex < 0 || slotIndex >= PanelState::SlotCount) return;
   const int first = slotIndex * PanelState::VerticesPerQuad;
@@ -338,6 +351,12 @@ void DrawNeedle(Race& race) {
 void DrawStartHint(Race& race) {
   auto& g = race.graphics;
   if (!g.device || g.StartHintBuffer == 0) return;
+  if (race.panel.ReplayLabel) {
+    if (race.panel.StartHintGlyphs == 0) return;
+    g.device->SetTexture(0, g.FontTexture);
+    g.device->Draw(gfx::Primitive::TriangleList, g.StartHintBuffer, 0, race.panel.StartHintGlyphs * 2);
+    return;
+  }
   // The race is on (no quit question open, not over) and its clock still
   // waits for the first gear: the gear-up key is what the accelerator lacks.
   const RaceClock& c = race.clock;

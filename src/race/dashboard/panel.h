@@ -19,6 +19,10 @@ void DrawNeedle(Race& race);
 // which key engages first gear (neither gearbox leaves neutral by itself).
 // Drawn over the rest of the dashboard, with the font texture.
 void DrawStartHint(Race& race);
+// Playback: `text` (upper case letters, digits, '/', spaces; at most
+// PanelState::StartHintCapacity with ink) shown where the start hint goes,
+// for as long as the race runs; the start hint is not shown any more.
+void ShowReplayLabel(Race& race, std::string_view text);
 
 // Shows `diff` (e.g. "-0.42", empty for none) for `ticks` race ticks in the
 // upper middle of the screen, after `lapTime` (e.g. "1:23.45", may be empty)

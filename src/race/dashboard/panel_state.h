@@ -42,6 +42,9 @@ struct PanelState {
   std::array<gfx::WorldVertex, StartHintCapacity * VerticesPerQuad> StartHintQuads{};
   int StartHintGlyphs = 0;  // quads in use; 0 when the gear-up key has no name to show
   bool StartHintForController = false;  // which one StartHintQuads spell
+  // While a replay plays nobody is at the wheel: the start hint's quads and
+  // buffer show the playback's label ("REPLAY") instead, always.
+  bool ReplayLabel = false;
 
   // The split time after a checkpoint or the line ("-0.42", "1:23.45 +0.42"),
   // one quad per character with ink, shown for SplitTicksLeft more race ticks.

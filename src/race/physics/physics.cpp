@@ -6,14 +6,18 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "race/core/ghost.h"
 #include "race/core/keys.h"
+#include "race/core/replay_recorder.h"
 #include "race/dashboard/panel.h"
 #include "race/sound/race_sound.h"
 
 namespace dravo::race {
 namespace {
+
+namespace Key = shared::replay_input;
 
 constexpr float Pi = 3.14159f;
 constexpr float TwoPi = 6.2832f;
@@ -40,16 +44,18 @@ uint64_t TimeOfDaySeed() {
   return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-void Steering(Race& race) {
+bool Held(uint16_t input, uint16_t key) { return (input & key) != 0; }
+
+void Steering(Race& race, uint16_t input) {
   auto& car = race.car;
   const float s = race.physics.SteerStep;
-  if (ActionIsDown(race, Action::Left)) {
+  if (Held(input, Key::Left)) {
     car.Steer -= s;
     if (car.Steer < -1)
       car.Steer = -1;
     else if (car.Steer > 0)
       car.Steer -= tuning::CounterSteer * s;
-  } else if (ActionIsDown(race, Action::Right)) {
+  } else if (Held(input, Key::Right)) {
     car.Steer += s;
     if (car.Steer > 1)
       car.Steer = 1;
@@ -62,22 +68,22 @@ void Steering(Race& race) {
   }
 }
 
-void Pedals(Race& race) {
+void Pedals(Race& race, uint16_t input) {
   auto& car = race.car;
   auto& ph = race.physics;
   const float r = ph.ControlRate;
-  if (ActionIsDown(race, Action::Accelerate))
+  if (Held(input, Key::Accelerate))
     car.Throttle = std::min(car.Throttle + r, 1.0f);
   else
     car.Throttle = std::max(car.Throttle - r, tuning::IdleThrottle);
 
   car.BrakeLights = false;
-  if (ActionIsDown(race, Action::HandBrake)) {
+  if (Held(input, Key::HandBrake)) {
     car.Brake = 1;
     car.BrakeLights = true;
     return;
   }
-  if (ActionIsDown(race, Action::Brake)) {
+  if (Held(input, Key::Brake)) {
     ph.BrakeAccumulator = std::min(ph.BrakeAccumulator + r, tuning::MaxFootBrake);
     car.BrakeLights = true;
   } else {
@@ -90,11 +96,11 @@ void CloseClutch(CarState& car, float r) {
   car.Clutch = std::min(car.Clutch + static_cast<float>(std::abs(car.Gear)) * r, 1.0f);
 }
 
-void Gears(Race& race) {
+void Gears(Race& race, uint16_t input) {
   auto& car = race.car;
   auto& ph = race.physics;
   const bool automatic = race.settings.AutoGear;
-  if (ActionIsDown(race, Action::GearUp)) {
+  if (Held(input, Key::GearUp)) {
     if (ph.GearUpLatch && car.Gear < (automatic ? 1 : 5)) {
       if (!automatic) {
         car.Throttle = car.Throttle / tuning::ShiftThrottleCut;
@@ -104,7 +110,7 @@ void Gears(Race& race) {
       GearChanged(race);
     }
     ph.GearUpLatch = false;
-  } else if (ActionIsDown(race, Action::GearDown)) {
+  } else if (Held(input, Key::GearDown)) {
     if (ph.GearDownLatch && car.Gear > -1) {
       if (automatic) {
         car.Gear = car.Gear == 0 ? -1 : 0;
@@ -412,18 +418,31 @@ void PlaceCarAtStart(Race& race) {
   race.camera.Up = {0, 1, 0};
 }
 
-void PhysicsFrame(Race& race) {
+uint16_t ReadFrameInput(Race& race) {
+  // The keyboard first, then the controller, as ActionIsDown asks them.
+  constexpr std::pair<Action, uint16_t> keys[] = {
+      {Action::Accelerate, Key::Accelerate}, {Action::Brake, Key::Brake},       {Action::Left, Key::Left},
+      {Action::Right, Key::Right},           {Action::HandBrake, Key::HandBrake}, {Action::GearUp, Key::GearUp},
+      {Action::GearDown, Key::GearDown},     {Action::Camera, Key::Camera},     {Action::Screenshot, Key::Screenshot},
+  };
+  uint16_t input = 0;
+  for (const auto& [action, bit] : keys)
+    if (ActionIsDown(race, action)) input |= bit;
+  return input;
+}
+
+namespace {
+
+// What a frame does with the keys it read, before its steps run. The
+// control rates scale with the steps of the frame before (clock.Ticks).
+void FrameControls(Race& race, uint16_t input) {
   auto& settings = race.settings;
-  auto& car = race.car;
   auto& ph = race.physics;
   auto& clock = race.clock;
-
-  if (ActionIsDown(race, Action::Quit)) clock.RaceRunning = false;
-
-  if (ActionIsDown(race, Action::Camera)) {
+  if (Held(input, Key::Camera)) {
     if (ph.CameraLatch) {
       settings.CameraPos = settings.CameraPos == 0 ? 1 : 0;
-      race.camera.CameraYaw = car.Heading;
+      race.camera.CameraYaw = race.car.Heading;
       ph.CameraLatch = false;
     }
   } else {
@@ -433,14 +452,17 @@ void PhysicsFrame(Race& race) {
   ph.ControlRate = static_cast<float>(clock.Ticks) * tuning::ControlRatePerTick;
   ph.SteerStep = settings.Sens * static_cast<float>(clock.Ticks);
 
-  Steering(race);
-  Pedals(race);
-  Gears(race);
+  Steering(race, input);
+  Pedals(race, input);
+  Gears(race, input);
+}
 
-  do {
-    ClockPoll(race);
-  } while (clock.Ticks < 1);
-
+// The frame's clock.Ticks steps, the start of timing at the first gear, and
+// the car's sounds.
+void FrameSteps(Race& race) {
+  auto& car = race.car;
+  auto& ph = race.physics;
+  auto& clock = race.clock;
   for (int32_t i = 0; i < clock.Ticks; ++i) {
     GhostBeforeStep(race);
     PhysicsStep(race);
@@ -457,6 +479,27 @@ void PhysicsFrame(Race& race) {
   EngineSound(race, ToInt16(car.Throttle * tuning::EngineVolumeScale - tuning::EngineVolumeScale), frequency);
   ScreechSound(race, ph.SkidLevel);
   RumbleSound(race, ph.GroundLevel);
+}
+
+}  // namespace
+
+void PhysicsFrame(Race& race) {
+  auto& clock = race.clock;
+  if (ActionIsDown(race, Action::Quit)) clock.RaceRunning = false;
+  const uint16_t input = ReadFrameInput(race);
+  ReplayBeforeFrame(race);
+  FrameControls(race, input);
+  do {
+    ClockPoll(race);
+  } while (clock.Ticks < 1);
+  FrameSteps(race);
+  ReplayAfterFrame(race, input);
+}
+
+void ReplayedFrame(Race& race, const shared::ReplayFrame& frame) {
+  FrameControls(race, frame.input);
+  AdvanceClock(race, frame.steps);
+  FrameSteps(race);
 }
 
 TickForces PhysicsStep(Race& race) {

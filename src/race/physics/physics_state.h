@@ -26,6 +26,14 @@ struct PhysicsRandom {
   float Next() { return shared::SplitMix64Float(State); }
 };
 
+// The version of how the car drives. A replay keeps only the inputs and plays
+// them through the physics again, so it drives the same race only on the
+// physics it was recorded with. Add one whenever a change here, in
+// physics.cpp, contact.cpp, race_clock.cpp or in what a snapshot keeps
+// (snapshot.cpp) can change a single bit of a car state: replays of another
+// version are refused, not played wrong.
+constexpr uint16_t PhysicsVersion = 1;
+
 // Handling shared by every car kind. Lengths in world units (a grid cell is 2
 // wide), speeds per tick, angles in radians, engine speed 1 = full revs.
 namespace tuning {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "race/core/ghost.h"
+#include "race/core/replay_recorder.h"
 #include "race/core/splits.h"
 #include "race/dashboard/panel.h"
 #include "race/physics/physics.h"
@@ -32,13 +33,17 @@ void ClockInit(Race& race) {
 
 void ClockPoll(Race& race) {
   PhysicsState& ph = race.physics;
-  RaceClock& clock = race.clock;
   const uint32_t now = static_cast<uint32_t>(race.platform.clock->Counter()) & CounterMask;
   const uint32_t elapsed = (now - ph.LastCounter) & CounterMask;
   const auto perTick = static_cast<uint32_t>(ph.CountsPerTick);
   uint32_t ticks = elapsed / perTick;
   ph.LastCounter = (ph.LastCounter + ticks * perTick) & CounterMask;
-  clock.Ticks = static_cast<int32_t>(std::min<uint32_t>(ticks, MaxTicksPerReading));
+  AdvanceClock(race, static_cast<int32_t>(std::min<uint32_t>(ticks, MaxTicksPerReading)));
+}
+
+void AdvanceClock(Race& race, int32_t ticks) {
+  RaceClock& clock = race.clock;
+  clock.Ticks = ticks;
   clock.LapTime = AddCapped(clock.LapTime, clock.Ticks);
   clock.TotalTime = AddCapped(clock.TotalTime, clock.Ticks);
   ShowTime(race);
@@ -80,6 +85,7 @@ void FinishLineRule(Race& race) {
     RecordSound(race);
   }
   GhostLapEnded(race, clock.LapTime);
+  ReplayLapEnded(race, clock.LapTime);
   clock.LapsLeft = static_cast<int16_t>(clock.LapsLeft - 1);
   if (clock.LapsLeft == 0) clock.RaceRunning = false;
 

@@ -14,6 +14,7 @@
 
 #include "platform/system/files.h"
 #include "race/core/race_types.h"
+#include "shared/medals.h"
 #include "shared/settings_line.h"
 #include "shared/splitmix.h"
 
@@ -117,6 +118,7 @@ void LoadTrack(Race& race) {
   t.WorldTextureSize = race.settings.DetailWorld ? 256 : 128;
   const std::vector<uint8_t> bytes =
       race.settings.trackPath.empty() ? std::vector<uint8_t>{} : ReadOrEmpty(race.settings.trackPath);
+  t.Fingerprint = shared::TrackFingerprint(bytes);
   ZeroPaddedReader in(bytes);
   std::string name(16, ' ');
   for (char& ch : name) ch = static_cast<char>(in.Byte());

@@ -1,6 +1,6 @@
 // The return from a race settles the ghost candidate the race left beside the
-// track: it becomes the track's ghost with the record it is the lap of, and
-// is removed in every other case.
+// track, and the record lap's replay candidate with it: each becomes the
+// track's with the record it is the lap of, and is removed in every other case.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "launcher/shell/settings.h"
 #include "launcher/support/launcher_fixture.h"
 #include "shared/ghost_lap.h"
+#include "shared/replay.h"
 #include "support/file_size_limit.h"
 
 namespace dravo::launcher {
@@ -176,6 +177,78 @@ TEST(GhostCandidate, ACandidateLargerThanAnyGhostIsRemovedUnread) {
   EXPECT_EQ(SettleGhostCandidate(app.folder, "\\maps\\alpine.race_map", 1, key, 1000), GhostCandidateFate::Dropped);
   EXPECT_FALSE(fs::exists(app.folder / Candidate));
   EXPECT_FALSE(fs::exists(app.folder / Ghost));
+}
+
+// The fastest lap's replay the race leaves beside the ghost candidate is
+// settled with it: kept as the track's record replay with the record it is the
+// lap of, removed in every other case, and a record replaced by a newer one
+// takes its replay with it.
+constexpr const char* RecordReplayFile = "Maps/alpine.arrow.replay";
+constexpr const char* ReplayCandidate = "Maps/alpine.arrow.replay.candidate";
+
+// A short fastest-lap replay of `lapTime` ticks with `car`.
+std::vector<uint8_t> LapReplay(int32_t lapTime, int16_t car = 1) {
+  shared::Replay r;
+  r.kind = shared::ReplayKind::FastestLap;
+  r.carName = car == 1 ? "arrow" : "spider";
+  r.carType = car;
+  r.lapTimes = {lapTime};
+  r.frames = {{shared::replay_input::Accelerate, 4}, {0, 5}};
+  r.snapshots = {{0, std::vector<uint8_t>(100, 7)}};
+  return shared::EncodeReplay(r);
+}
+
+TEST(RecordReplay, IsPromotedOnlyWithTheRecordItIsTheLapOf) {
+  enum class Kept { Candidate, OldReplay, Nothing };
+  const struct {
+    const char* name;
+    int lapFromRecord;     // the result's best lap, against the stored record
+    int candidateFromLap;  // the candidate's lap time against that best lap
+    int16_t car;           // the candidate's car
+    bool damaged;
+    bool candidate;        // the race left one at all
+    Kept replay;           // what Maps/alpine.arrow.replay holds afterwards
+  } cases[] = {
+      {"a record lap with its replay", -1, 0, 1, false, true, Kept::Candidate},
+      {"a lap slower than the record", +1, 0, 1, false, true, Kept::OldReplay},
+      {"a lap as fast as the record", 0, 0, 1, false, true, Kept::OldReplay},
+      {"a record lap with the replay of another lap", -1, -5, 1, false, true, Kept::Nothing},
+      {"a record lap with the replay of another car", -1, 0, 2, false, true, Kept::Nothing},
+      {"a record lap with a damaged replay", -1, 0, 1, true, true, Kept::Nothing},
+      {"a record lap without a replay", -1, 0, 1, false, false, Kept::Nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReturnFromRace r;
+    const int32_t record = r.Record();
+    const int32_t lap = record + c.lapFromRecord;
+    const auto oldReplay = LapReplay(record);
+    r.Write(RecordReplayFile, oldReplay);
+    auto candidate = LapReplay(lap + c.candidateFromLap, c.car);
+    if (c.damaged) candidate[30] ^= 1;
+    if (c.candidate) r.Write(ReplayCandidate, candidate);
+    r.app.WriteResult(0, 1, lap, -1, "\\maps\\alpine.race_map");
+    r.menu->Activate();
+    EXPECT_FALSE(r.File(ReplayCandidate));
+    EXPECT_EQ(r.Record(), c.lapFromRecord < 0 ? lap : record);
+    switch (c.replay) {
+      case Kept::Candidate: EXPECT_EQ(r.File(RecordReplayFile), candidate); break;
+      case Kept::OldReplay: EXPECT_EQ(r.File(RecordReplayFile), oldReplay); break;
+      case Kept::Nothing: EXPECT_FALSE(r.File(RecordReplayFile)) << "the replaced record's replay is gone"; break;
+    }
+  }
+}
+
+TEST(RecordReplay, AnIgnoredResultTakesItsCandidateAndLeavesTheRecordsReplay) {
+  ReturnFromRace r;
+  const int32_t lap = r.Record() - 1;
+  const auto oldReplay = LapReplay(r.Record());
+  r.Write(RecordReplayFile, oldReplay);
+  r.Write(ReplayCandidate, LapReplay(lap));
+  r.app.WriteResult(0, 1, lap, -1, "\\maps\\alpine.race_map", "NotTheBlock");
+  r.menu->Activate();
+  EXPECT_FALSE(r.File(ReplayCandidate));
+  EXPECT_EQ(r.File(RecordReplayFile), oldReplay);
 }
 
 }  // namespace
