@@ -46,6 +46,7 @@ const char* const kHelp =
     "  --volume 0..10      sound volume step (default 1)\n"
     "  --camera N          starting camera: 0 in-car (the launcher's value), 1 chase\n"
     "  --ghost 0|1         show the ghost of the record lap (default 1)\n"
+    "  --replay last|record  play Replays/last.replay or the record lap's replay instead of racing\n"
     "  --keys A,B,L,R,H,U,D,C,S[,X]\n"
     "                      virtual-key codes: accelerate, brake, left, right, hand brake,\n"
     "                      gear up, gear down, camera, screenshot, restart\n"
@@ -175,6 +176,11 @@ int main(int argc, char** argv) {
     } else if (a == "--ghost") {
       if (!(n = number(0, 1))) return Fail("--ghost takes 0 or 1");
       v.ghost = static_cast<int>(*n);
+    } else if (a == "--replay") {
+      auto t = value();
+      if (t && *t == "last") v.replay = dravo::shared::ReplayToWatch::Last;
+      else if (t && *t == "record") v.replay = dravo::shared::ReplayToWatch::Record;
+      else return Fail("--replay takes last or record");
     } else if (a == "--camera") {
       if (!(n = number(0, 1))) return Fail("--camera takes 0 or 1");
       camera = static_cast<int>(*n);
