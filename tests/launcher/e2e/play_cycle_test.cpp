@@ -206,6 +206,12 @@ TEST_F(PlayCycle, TheRestartKeyPutsTheRaceBackAndTheLapDrivenAfterItIsTheResults
   // race slower than the clock on the wall).
   auto press = [&](const std::string& key, const std::string& traced) {
     EXPECT_TRUE(testing::HoldUntilSeen(display_, key, log_, "race: key " + traced + " down")) << key;
+    // The race reads the keys once a frame: a release and the next press of
+    // the same key between two (slow) frames are never seen, so the next
+    // press waits until the race has seen this one end.
+    const int downs = Count(ReadText(log_), "race: key " + traced + " down");
+    EXPECT_TRUE(WaitFor([&] { return Count(ReadText(log_), "race: key " + traced + " up") >= downs; }, 60s))
+        << key << " was never seen let go";
   };
   press("a", "A");
   EXPECT_TRUE(testing::HoldUntilSeen(display_, "Up", log_, "race: checkpoint 1")) << "the car did not move";
