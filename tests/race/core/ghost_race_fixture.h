@@ -8,9 +8,18 @@
 #include "shared/ghost_lap.h"
 #include "shared/race_ini.h"
 #include "shared/race_time.h"
+#include "autopilot.h"
 #include "support/race_harness.h"
 
 namespace dravo::race::ghost_fixture {
+
+// One loop turn of quitting as a player does: Escape, then Y once the race
+// has stopped to ask.
+inline void PressQuit(testing::HeadlessRace& r) {
+  r.keyboard.ReleaseAll();
+  r.keyboard.Press(autopilot::key::Escape);
+  if (!r.race->clock.RaceRunning) r.keyboard.Press('Y');
+}
 
 inline constexpr int16_t TestTrackKey = 2;  // the fixture track's two trees
 inline constexpr const char* GhostFile = "Maps/test.arrow.ghost";

@@ -42,9 +42,7 @@ std::unique_ptr<HeadlessRace> RunRace(GameFolder& game, const shared::RaceIniVal
   run->everyTurn = [&](HeadlessRace& r, long) {
     Race& race = *r.race;
     if (quitting) {
-      r.keyboard.ReleaseAll();
-      r.keyboard.Press(autopilot::key::Escape);
-      if (!race.clock.RaceRunning) r.keyboard.Press('Y');
+      PressQuit(r);
       return;
     }
     if (race.RaceStage != stage::Racing) return;

@@ -52,9 +52,7 @@ struct TrialRace {
     run->everyTurn = [&](HeadlessRace& r, long) {
       Race& race = *r.race;
       if (quitting) {
-        r.keyboard.ReleaseAll();
-        r.keyboard.Press(autopilot::key::Escape);
-        if (!race.clock.RaceRunning) r.keyboard.Press('Y');
+        PressQuit(r);
         return;
       }
       if (race.RaceStage != stage::Racing) return;
