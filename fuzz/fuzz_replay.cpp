@@ -1,7 +1,7 @@
 // Fuzzes the replay file reader: the bytes are a replay file, read as they
 // are and again with their CRC made right (or the fuzzer would never get
-// past it). Whatever it
-// holds, reading stays inside the bytes; a replay that reads is written again
+// past it); bytes that begin as a sent lap (a replay package) are read as
+// one, and the replay it carries as above. Whatever it holds, reading stays inside the bytes; a replay that reads is written again
 // and reads back the same, its frames have 1..32 steps and keys the race
 // knows, its snapshots start at the first frame and rise. Every snapshot is
 // then put into a race on a track of three checkpoints: one that the physics
@@ -13,12 +13,13 @@
 #include "race/physics/snapshot.h"
 #include "shared/ghost_lap.h"
 #include "shared/replay.h"
+#include "shared/replay_package.h"
 
 namespace {
 
 using namespace dravo;
 
-void Check(const std::vector<uint8_t>& bytes) {
+void CheckReplay(const std::vector<uint8_t>& bytes) {
   const auto replay = shared::DecodeReplay(bytes);
   if (!replay) return;
   const auto again = shared::DecodeReplay(shared::EncodeReplay(*replay));
@@ -38,6 +39,15 @@ void Check(const std::vector<uint8_t>& bytes) {
     if (race.car.Gear < -1 || race.car.Gear > 5) __builtin_trap();
     if (race::SaveSnapshot(race) != s.state) __builtin_trap();
   }
+}
+
+void Check(const std::vector<uint8_t>& bytes) {
+  if (!shared::LooksLikeReplayPackage(bytes)) return CheckReplay(bytes);
+  const auto package = shared::DecodeReplayPackage(bytes);
+  if (!package) return;
+  const auto again = shared::EncodeReplayPackage(*package);
+  if (!again || *again != bytes) __builtin_trap();
+  CheckReplay(package->replay);
 }
 
 }  // namespace

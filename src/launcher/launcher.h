@@ -26,9 +26,10 @@ class Dialogs;  // shell/dialogs.h
 inline constexpr int32_t TimeCap = shared::kTimeCap;  // 9:59.00, also "no time yet"
 
 // The option sliders of the options screen: the seven of display, sound and
-// driving, then the ghost of the record lap (off / on). Each value is kept
-// within 0..Max by OptionSliders::Set, as the slider control limits what it
-// is given.
+// driving, then the ghost to race against (off, the record lap, the
+// player's own best lap, an imported lap: shared::GhostChoice's numbers).
+// Each value is kept within 0..Max by OptionSliders::Set, as the slider
+// control limits what it is given.
 enum class Option : int { Screen, BPP, TL, Det, Vol, Gear, Sens, Ghost };
 inline constexpr int OptionCount = 8;
 
@@ -45,7 +46,7 @@ inline constexpr std::array<OptionSlider, OptionCount> OptionSliderTable = {{
     {"fadVol", 10, 1},
     {"fadGear", 1, 0},
     {"fadSens", 4, 2},
-    {"fadGhost", 1, 1},
+    {"fadGhost", 3, 1},
 }};
 
 struct OptionSliders {

@@ -38,10 +38,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dravo: %s\n", command.error.c_str());
     return 2;
   }
-  if (command.action == Action::ExportTrack || command.action == Action::Import) {
+  if (command.action == Action::ExportTrack || command.action == Action::ExportLap ||
+      command.action == Action::Import) {
     // No window. An import only adds files under free names, each written
-    // whole and never over another (track_sharing.h), so it is safe beside a
-    // running game without its lock; the lock is taken only when free, to
+    // whole and never over another (track_sharing.h), or replaces the
+    // imported lap's two files, each whole, so it is safe beside a running
+    // game without its lock; the lock is taken only when free, to
     // make or bring up to date a player's folder that a first import may find
     // missing, as the game's start would.
     platform::AppFolders folders = platform::LocateApplicationFolder();

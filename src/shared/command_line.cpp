@@ -70,6 +70,10 @@ const ProgramHelp& LauncherHelp() {
                    "the same name is never replaced: the track is imported under a free name, which is printed",
                    "FILE"});
     all.push_back({"", "--as", "with --import: the name to import the track under", "NAME"});
+    all.push_back({"", "--export-lap", "write the record lap of your track NAME with the car CAR (Arrow, Spider or "
+                   "Vulcan) to the lap file FILE and end; --import puts a lap file in as the imported ghost of "
+                   "its track and car, once it has been driven again here to the same time",
+                   "NAME CAR FILE"});
     return all;
   }();
   static const ProgramHelp help{
@@ -85,7 +89,11 @@ const ProgramHelp& LauncherHelp() {
        "Tracks are shared as track files (.dravo-track): one file with the track, its picture and, if you like, "
        "the ghosts of its records. Opening a track file (dravo FILE.dravo-track) imports it, asking for another name "
        "when you have a track of that name; Ctrl+I "
-       "in the menu chooses one."},
+       "in the menu chooses one.",
+       "Record laps are shared as lap files (.dravo-replay). An imported lap is driven again on your own copy of "
+       "the track and kept only when it gives the same time; it is then a ghost to race against (the options' "
+       "ghost choice \"Imported\") and never changes your records. In the menu R watches the record lap and L "
+       "the last race (X and Y on a controller)."},
       options,
       PlayerFiles,
   };
@@ -184,7 +192,7 @@ LauncherCommand ParseLauncherCommand(int argc, const char* const* argv) {
     return c;
   };
   std::vector<std::string_view> loose;  // arguments that are none of our options
-  bool exporting = false, importing = false, asGiven = false;
+  bool exporting = false, exportingLap = false, importing = false, asGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string& into) {
@@ -195,6 +203,10 @@ LauncherCommand ParseLauncherCommand(int argc, const char* const* argv) {
     if (arg == "--export-track") {
       if (exporting || !value(c.track) || !value(c.file)) return wrong("--export-track needs a track's name and a file");
       exporting = true;
+    } else if (arg == "--export-lap") {
+      if (exportingLap || !value(c.track) || !value(c.car) || !value(c.file))
+        return wrong("--export-lap needs a track's name, a car and a file");
+      exportingLap = true;
     } else if (arg == "--import") {
       if (importing || !value(c.file)) return wrong("--import needs a file");
       importing = true;
@@ -207,19 +219,20 @@ LauncherCommand ParseLauncherCommand(int argc, const char* const* argv) {
       loose.push_back(arg);
     }
   }
-  if (exporting && importing) return wrong("--export-track and --import cannot be asked at once");
+  if (exporting + exportingLap + importing > 1)
+    return wrong("only one of --export-track, --export-lap and --import can be asked at once");
   if (asGiven && !importing) return wrong("--as goes with --import");
   if (c.withGhosts && !exporting) return wrong("--with-ghosts goes with --export-track");
   if (exporting) c.action = LauncherCommand::Action::ExportTrack;
+  else if (exportingLap) c.action = LauncherCommand::Action::ExportLap;
   else if (importing) c.action = LauncherCommand::Action::Import;
-  else {
-    // A desktop opening a track file starts "dravo FILE".
-    constexpr std::string_view Extension = ".dravo-track";
-    if (loose.size() == 1 && loose[0].size() > Extension.size() &&
-        loose[0].substr(loose[0].size() - Extension.size()) == Extension) {
-      c.action = LauncherCommand::Action::OpenFile;
-      c.file = std::string(loose[0]);
-    }
+  else if (loose.size() == 1) {
+    // A desktop opening a track or lap file starts "dravo FILE".
+    for (const std::string_view extension : {".dravo-track", ".dravo-replay"})
+      if (loose[0].size() > extension.size() && loose[0].substr(loose[0].size() - extension.size()) == extension) {
+        c.action = LauncherCommand::Action::OpenFile;
+        c.file = std::string(loose[0]);
+      }
   }
   return c;
 }

@@ -50,13 +50,15 @@ struct LauncherCommand {
   enum class Action {
     Menu,        // start the game (no arguments of ours)
     ExportTrack, // --export-track NAME FILE [--with-ghosts]: write a track package, no window
-    Import,      // --import FILE [--as NAME]: put a sent track into Maps/, no window
-    OpenFile,    // a lone FILE.dravo-track, as a desktop opens one: import it with dialogs
+    ExportLap,   // --export-lap NAME CAR FILE: write a record lap as a sent lap, no window
+    Import,      // --import FILE [--as NAME]: put a sent track into Maps/ (or keep a sent lap), no window
+    OpenFile,    // a lone FILE.dravo-track or .dravo-replay, as a desktop opens one: import it with dialogs
     Wrong,       // arguments of ours that make no command; `error` says why
   };
   Action action = Action::Menu;
-  std::string track;        // ExportTrack: the track's name
-  std::string file;         // ExportTrack, Import, OpenFile: the package file
+  std::string track;        // ExportTrack, ExportLap: the track's name
+  std::string car;          // ExportLap: the car's name, any letter case
+  std::string file;         // ExportTrack, ExportLap, Import, OpenFile: the file sent
   std::string asName;       // Import: the name to import under; empty: the sent one (or the offered free one)
   bool withGhosts = false;  // ExportTrack: with the record ghosts
   std::string error;        // Wrong: for standard error, with a hint to --help

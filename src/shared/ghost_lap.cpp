@@ -199,6 +199,9 @@ std::optional<GhostFileNames> GhostFileNamesFor(std::string_view trackPath, std:
   names.candidate = names.ghost + ".candidate";
   names.replay = name("." + LowerAscii(carName) + ".replay");
   names.replayCandidate = names.replay + ".candidate";
+  names.bestGhost = name("." + LowerAscii(carName) + ".best.ghost");
+  names.importedGhost = name("." + LowerAscii(carName) + ".imported.ghost");
+  names.importedLap = name("." + LowerAscii(carName) + ".imported.lap");
   return names;
 }
 

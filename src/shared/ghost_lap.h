@@ -114,11 +114,19 @@ GhostPose GhostPoseAt(const GhostLap& lap, uint32_t step);
 // The record lap's replay (shared/replay.h) lives beside it as
 // "Maps/<track>.<car>.replay" with a candidate of its own, promoted and
 // dropped with the ghost's.
+// Two more ghosts can be raced against instead of the record's: the
+// player's own fastest lap ("Maps/<track>.<car>.best.ghost", whether or not
+// it was a record) and a lap another player sent and this game proved
+// ("Maps/<track>.<car>.imported.ghost", with the sent lap kept beside it as
+// "Maps/<track>.<car>.imported.lap", which names its holder).
 struct GhostFileNames {
   std::string ghost;
   std::string candidate;
   std::string replay;
   std::string replayCandidate;
+  std::string bestGhost;
+  std::string importedGhost;
+  std::string importedLap;
 };
 std::optional<GhostFileNames> GhostFileNamesFor(std::string_view trackPath, std::string_view carName);
 

@@ -75,6 +75,12 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
   return lines;
 }
 
+GhostChoice GhostChoiceOfNumber(double number) {
+  for (const GhostChoice c : {GhostChoice::Off, GhostChoice::Record, GhostChoice::OwnBest, GhostChoice::Imported})
+    if (number == static_cast<double>(c)) return c;
+  return GhostChoice::Record;
+}
+
 ReplayToWatch ReplayToWatchFromSetting(const std::optional<std::string>& value) {
   if (!value) return ReplayToWatch::None;
   const std::string word = LowerAscii(TrimSpaces(*value));

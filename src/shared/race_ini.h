@@ -78,6 +78,13 @@ inline constexpr std::string_view ReplayRecordWord = "record";
 // The value of a "Replay" line (any letter case, spaces around it ignored).
 ReplayToWatch ReplayToWatchFromSetting(const std::optional<std::string>& value);
 
+// Which ghost the race shows, as the "Ghost" line numbers it: 0 none, 1 the
+// record lap's (only while it is the stored record), 2 the player's own
+// fastest lap, 3 the lap another player sent (proved when it was imported).
+// Any other number shows the record's, as every number but 0 always did.
+enum class GhostChoice : int16_t { Off = 0, Record = 1, OwnBest = 2, Imported = 3 };
+GhostChoice GhostChoiceOfNumber(double number);
+
 struct RaceIniValues {
   std::string trackName = "alpine";  // Maps\<trackName>.race_map
   int32_t record = kTimeCap;
@@ -95,7 +102,7 @@ struct RaceIniValues {
   double sens = SensitivityForSlider(2);
   int soundVol = 10;
   int lapCount = -1;
-  int ghost = 1;  // 1 shows the record lap's ghost, 0 hides it
+  int ghost = 1;  // a GhostChoice's number
   ReturnTo returnTo = ReturnTo::Launcher;  // Editor adds the "Return" line
   ReplayToWatch replay = ReplayToWatch::None;  // Last or Record adds the "Replay" line
 };

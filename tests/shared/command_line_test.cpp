@@ -87,6 +87,11 @@ TEST(CommandLine, TrackExportAndImportArgumentsMakeTheirCommandOrSayWhatIsWrong)
       {{"--with-ghosts"}, Action::Wrong, "", "", "", false},
       {{"--import", "a", "--export-track", "b", "c"}, Action::Wrong, "", "", "", false},
       {{"--import", "a", "--import", "b"}, Action::Wrong, "", "", "", false},
+      {{"--export-lap", "summer day", "spider", "lap.dravo-replay"}, Action::ExportLap, "summer day",
+       "lap.dravo-replay", "", false},
+      {{"/home/p/Downloads/fast.dravo-replay"}, Action::OpenFile, "", "/home/p/Downloads/fast.dravo-replay", "", false},
+      {{"--export-lap", "alpine", "arrow"}, Action::Wrong, "", "", "", false},
+      {{"--export-lap", "alpine", "arrow", "a", "--import", "b"}, Action::Wrong, "", "", "", false},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"dravo"};
@@ -100,6 +105,9 @@ TEST(CommandLine, TrackExportAndImportArgumentsMakeTheirCommandOrSayWhatIsWrong)
     EXPECT_EQ(got.file, c.file);
     EXPECT_EQ(got.asName, c.asName);
     EXPECT_EQ(got.withGhosts, c.withGhosts);
+    if (c.action == Action::ExportLap) {
+      EXPECT_EQ(got.car, "spider");
+    }
     EXPECT_EQ(got.error.empty(), c.action != Action::Wrong) << got.error;
     if (c.action == Action::Wrong) {
       EXPECT_NE(got.error.find("--help"), std::string::npos) << got.error;
@@ -111,7 +119,7 @@ TEST(CommandLine, TheHelpAndTheManualPageNameTheTrackSharingOptions) {
   const std::string help = HelpText(LauncherHelp());
   const std::string page = ManualPage(LauncherHelp(), "2026-12-17");
   for (const char* line : {"      --export-track NAME FILE\n", "      --with-ghosts\n", "      --import FILE\n",
-                           "      --as NAME\n"})
+                           "      --as NAME\n", "      --export-lap NAME CAR FILE\n"})
     EXPECT_NE(help.find(line), std::string::npos) << line << "\n---\n" << help;
   std::istringstream lines(help);
   for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 72u) << line;

@@ -226,6 +226,15 @@ TEST(GhostFile, NamesLieBesideTheTrackInMapsInLowerCase) {
   }
 }
 
+// The own best and the imported lap's ghost lie beside the record's.
+TEST(GhostFile, TheOwnBestAndTheImportedGhostLieBesideTheRecords) {
+  const auto names = GhostFileNamesFor("\\Maps\\Summer Day.race_map", "Spider");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(names->bestGhost, "Maps/summer day.spider.best.ghost");
+  EXPECT_EQ(names->importedGhost, "Maps/summer day.spider.imported.ghost");
+  EXPECT_EQ(names->importedLap, "Maps/summer day.spider.imported.lap");
+}
+
 // The race takes the car part of a ghost's name from the CarFileName the
 // launcher wrote for its car: both sides name the same file.
 TEST(GhostFile, TheRaceFindsTheLaunchersCarInTheCarFileName) {
@@ -249,6 +258,9 @@ TEST(GhostFile, TheLongestTrackNamesGetGhostsOfTheirOwn) {
   const auto b = GhostFileNamesFor("\\maps\\" + other + ".race_map", "Spider");
   ASSERT_TRUE(a && b);
   EXPECT_LE(a->candidate.size() - 5, 255u) << "the candidate's file name, without Maps/";
+  for (const std::string* name : {&a->bestGhost, &a->importedGhost, &a->importedLap, &a->replayCandidate})
+    EXPECT_LE(name->size() - 5, 255u) << *name;
+  EXPECT_NE(a->importedGhost, b->importedGhost);
   EXPECT_NE(a->ghost, b->ghost);
   EXPECT_EQ(a->ghost, GhostFileNamesFor("\\Maps\\" + longest + ".RACE_MAP", "spider")->ghost);
   EXPECT_EQ(a->ghost.substr(a->ghost.size() - 13), ".spider.ghost");

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
       race.settings.MapFileName = "\\maps\\" + track + ".race_map";
       race.settings.CarFileName = std::string("\\cars\\") + kCarNames[car - 1] + ".x";
       race.settings.CarType = static_cast<int16_t>(car);
-      race.settings.Ghost = false;  // record only
+      race.settings.Ghost = dravo::shared::GhostChoice::Off;  // record only
       LoadGhost(race);
     }
     const autopilot::Result r = autopilot::DriveLaps(race, static_cast<int16_t>(car), options);

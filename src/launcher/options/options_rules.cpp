@@ -23,7 +23,7 @@ std::string OptionValueText(Option option, int value) {
     case Option::Vol: return std::to_string(v * 10);
     case Option::Gear: return v == 0 ? "Automatic" : "Manual";
     case Option::Sens: return std::to_string(v + 1);
-    case Option::Ghost: return v == 0 ? "Off" : "On";
+    case Option::Ghost: return GhostChoiceTexts[static_cast<size_t>(v)];
   }
   return {};
 }

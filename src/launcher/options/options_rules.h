@@ -14,9 +14,12 @@ namespace dravo::launcher {
 
 // Text of a slider's value label: "640*480".."1600*1200", "16 Bit"/"32 Bit",
 // "Software"/"Hardware", "Low"/"High", volume * 10 ("0".."100"),
-// "Automatic"/"Manual", sensitivity + 1 ("1".."5"), "Off"/"On" for the
-// ghost. `value` is taken as the slider keeps it (limited to 0..Max).
+// "Automatic"/"Manual", sensitivity + 1 ("1".."5"), GhostChoiceTexts for
+// the ghost. `value` is taken as the slider keeps it (limited to 0..Max).
 std::string OptionValueText(Option option, int value);
+// The ghost slider's values by shared::GhostChoice number.
+inline constexpr std::array<const char*, 4> GhostChoiceTexts = {"Off", "Record", "My best", "Imported"};
+static_assert(GhostChoiceTexts.size() == size_t{OptionSliderTable[static_cast<int>(Option::Ghost)].max} + 1);
 
 // Text of a key button's value label: the key's five-character name.
 std::string KeyValueText(uint8_t code);

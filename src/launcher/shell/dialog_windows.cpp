@@ -405,8 +405,8 @@ std::optional<std::string> AskNameBox(QWidget* owner, const std::string& questio
 }  // namespace
 
 std::optional<std::filesystem::path> QtDialogs::ChooseTrackFile() {
-  const QString file = QFileDialog::getOpenFileName(owner_, "Import track", QDir::homePath(),
-                                                    "Dravo tracks (*.dravo-track);;All files (*)");
+  const QString file = QFileDialog::getOpenFileName(owner_, "Import track or lap", QDir::homePath(),
+                                                    "Dravo tracks and laps (*.dravo-track *.dravo-replay);;All files (*)");
   if (file.isEmpty()) return std::nullopt;
   return std::filesystem::path(file.toStdString());
 }
@@ -416,7 +416,7 @@ std::optional<std::string> QtDialogs::AskImportName(const std::string& question,
 }
 
 void QtDialogs::TellImport(const std::string& heading, const std::string& text) {
-  QMessageBox::information(owner_, "Import track", QString::fromStdString(heading + "\n" + text));
+  QMessageBox::information(owner_, "Import", QString::fromStdString(heading + "\n" + text));
 }
 
 void PlainDialogs::ShowMessage(const std::string& line1, const std::string& line2) {

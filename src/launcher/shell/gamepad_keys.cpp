@@ -13,7 +13,7 @@ namespace dravo::launcher {
 
 using shared::PadInput;
 
-const std::array<PadMenuKey, 10> PadMenuKeys{{
+const std::array<PadMenuKey, 12> PadMenuKeys{{
     {PadInput::DpadUp, Qt::Key_Up},
     {PadInput::StickUp, Qt::Key_Up},
     {PadInput::DpadDown, Qt::Key_Down},
@@ -24,7 +24,11 @@ const std::array<PadMenuKey, 10> PadMenuKeys{{
     {PadInput::StickRight, Qt::Key_Right},
     {PadInput::A, Qt::Key_Return},
     {PadInput::B, Qt::Key_Escape},
+    {PadInput::X, Qt::Key_R},
+    {PadInput::Y, Qt::Key_L},
 }};
+
+bool IsMenuOnlyKey(int key) { return key == Qt::Key_R || key == Qt::Key_L; }
 
 namespace {
 
@@ -119,6 +123,9 @@ void GamepadKeys::Poll() {
   timer_.setInterval(pad_->Connected() ? 30 : 500);
   if (keys.empty() || (keyboardOnly_ && keyboardOnly_())) return;
   for (int key : keys) {
+    // The menu's own letters go to the menu alone: a dialog or the key
+    // capture would take them as typed or as a key to bind.
+    if (IsMenuOnlyKey(key) && QApplication::activeModalWidget()) continue;
     QWidget* target = KeyTarget();
     if (!target) return;
     // Sent, not posted: each press is handled (and may open a dialog) before

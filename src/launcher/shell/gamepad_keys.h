@@ -1,5 +1,7 @@
 // The game controller in the launcher's screens: the D-pad and the left stick
-// move as the arrow keys do, A acts as Enter and B as Escape. Each input that
+// move as the arrow keys do, A acts as Enter and B as Escape; X and Y are
+// the menu's R and L (watch the record lap, the last race), given only while
+// no dialog is up. Each input that
 // goes down gives one key press, handed to the widget with the keyboard focus
 // as the keyboard's own press would be, so every screen and dialog answers it
 // with the same focus and sound rules; a direction held repeats its move as a
@@ -21,7 +23,9 @@ struct PadMenuKey {
   shared::PadInput input;
   int key;  // Qt::Key
 };
-extern const std::array<PadMenuKey, 10> PadMenuKeys;
+extern const std::array<PadMenuKey, 12> PadMenuKeys;
+// Whether a key of PadMenuKeys is only for the menu itself (R, L).
+bool IsMenuOnlyKey(int key);
 
 // The controller's inputs as last seen.
 using PadInputs = std::array<bool, shared::PadInputCount>;

@@ -12,6 +12,7 @@
 #include "launcher/records/ghosts.h"
 #include "launcher/records/medals.h"
 #include "launcher/records/records.h"
+#include "launcher/records/shared_laps.h"
 #include "launcher/records/track_of_the_day.h"
 #include "launcher/shell/settings.h"
 #include "platform/system/files.h"
@@ -173,6 +174,11 @@ void MainMenu::ShowTrackRecord() {
   const std::string name = ShownTrack();
   auto record = name.empty() ? std::nullopt
                              : ReadRecord(platform_.appFolder, "\\Maps\\" + name + ".race_map", state_.selectedCar + 1);
+  const int car = state_.selectedCar + 1;
+  view_.watchRecordLap = !name.empty() && HasRecordLapReplay(platform_.appFolder, name, car);
+  view_.watchLastRace = !name.empty() && LastRaceWasOn(platform_.appFolder, name, car);
+  const auto imported = name.empty() ? std::nullopt : ImportedLapOf(platform_.appFolder, name, car);
+  view_.labImported = imported ? "Imported ghost: " + imported->holder + " " + TimeToText(imported->lapTime) : "";
   if (!record) {
     view_.labRecName = "by ";
     view_.labRecVal = "";
@@ -272,6 +278,12 @@ void MainMenu::TileKey(int /*tile*/, int virtualKey) {
     case 32:  // Space
       if (f >= 0) TileClicked(f);
       break;
+    case 'R':
+      WatchReplay(shared::ReplayToWatch::Record);
+      break;
+    case 'L':
+      WatchReplay(shared::ReplayToWatch::Last);
+      break;
     default:
       break;
   }
@@ -359,8 +371,22 @@ void MainMenu::LaunchRace() {
     Message(Unavailable, "");
     return;
   }
+  StartRace(shared::ReplayToWatch::None);
+}
+
+void MainMenu::WatchReplay(shared::ReplayToWatch which) {
+  if (!view_.enabled || ended_) return;
+  const bool offered = which == shared::ReplayToWatch::Record  ? view_.watchRecordLap
+                       : which == shared::ReplayToWatch::Last ? view_.watchLastRace
+                                                              : false;
+  if (!offered) return;
+  if (sounds_) sounds_->PlayClick();
+  StartRace(which);
+}
+
+void MainMenu::StartRace(shared::ReplayToWatch replay) {
   const int second = shared::SecondsOfDay(std::chrono::system_clock::now());
-  if (auto written = WriteRaceSettings(state_, platform_.appFolder, ShownTrack(), second); !written) {
+  if (auto written = WriteRaceSettings(state_, platform_.appFolder, ShownTrack(), second, replay); !written) {
     Message("The race was not started:", "race.ini: " + written.Reason());
     return;
   }
@@ -394,7 +420,12 @@ void MainMenu::ImportTrack(const fs::path& file) {
   if (!view_.enabled || !platform_.dialogs) return;
   Changed();
   const std::string name = ImportTrackFile(platform_.appFolder, file, *platform_.dialogs);
-  if (name.empty()) return;
+  if (name.empty()) {
+    // Nothing new to list; a lap imported for the shown pair shows.
+    ShowTrackRecord();
+    Changed();
+    return;
+  }
   ListTracks();
   if (const int index = FindTrack(name); index >= 0) SelectTrack(index);
   Changed();

@@ -85,6 +85,12 @@ struct MenuView {
   bool picLocked = false;              // the lock banner over the track picture
   bool carLocked = false;              // the preview's banner
   bool labEditorVisible = false;
+  // The shown track and car's replays the menu offers to watch (R, L; the
+  // controller's X, Y), and the imported lap to race against ("Imported
+  // ghost: Anna 0:41.20"; empty when the pair has none).
+  bool watchRecordLap = false;
+  bool watchLastRace = false;
+  std::string labImported;
   bool enabled = true;  // false while a race result is processed
   int16_t focusedTile = -1;
   std::array<bool, TileCount> selected{};
@@ -136,9 +142,12 @@ class MainMenu {
   int FindTrack(const std::string& name) const;  // last match, any letter case; -1 when none
   void SetTaskMode(bool on);
   void FocusTile(int index);
-  void ShowTrackRecord();
+  void ShowTrackRecord();  // also the replays to watch and the imported lap
   void ShowMedals();  // the shown pair's targets and medal, and the count
   void LaunchRace();
+  // Starts the race program to play the shown track and car's record lap or
+  // last race, when the menu offers it (nothing otherwise).
+  void WatchReplay(shared::ReplayToWatch which);
   void ReadRaceResult();
 
   const MenuView& view() const { return view_; }
@@ -159,6 +168,8 @@ class MainMenu {
   void Changed();
   void End();
   void CloseForExit();
+  // Writes race.ini (a race to drive, or a replay to watch) and starts the race program.
+  void StartRace(shared::ReplayToWatch replay);
   void ListTracks();
 
   LauncherState& state_;

@@ -267,17 +267,24 @@ void MainMenuWindow::BuildControls() {
   // background's lettering at the foot), and Ctrl+I from anywhere in
   // the menu (the tiles keep the arrow keys, Tab and Enter).
   labImport_ = label("labImport", QRect(24, 540, 258, 19), "Tahoma", 9.75, true, Qt::AlignLeft, white);
-  labImport_->setText("Import a track... (Ctrl+I)");
-  {
-    QFont f = labImport_->font();
+  labImport_->setText("Import a track or lap... (Ctrl+I)");
+  labImport_->setToolTip("Add a track or a record lap someone sent you (a .dravo-track or .dravo-replay file)");
+  // Watching replays: two links beside it, shown while the shown track and
+  // car have the replay; R and L (the controller's X and Y) from the tiles.
+  labWatchRecord_ = label("labWatchRecord", QRect(300, 540, 200, 19), "Tahoma", 9.75, true, Qt::AlignLeft, white);
+  labWatchRecord_->setText("Watch the record lap (R)");
+  labWatchLast_ = label("labWatchLast", QRect(300, 558, 200, 19), "Tahoma", 9.75, true, Qt::AlignLeft, white);
+  labWatchLast_->setText("Watch the last race (L)");
+  for (QLabel* l : {labImport_, labWatchRecord_, labWatchLast_}) {
+    QFont f = l->font();
     f.setUnderline(true);
-    labImport_->setFont(f);
+    l->setFont(f);
+    l->setCursor(Qt::PointingHandCursor);
   }
-  labImport_->setToolTip("Add a track someone sent you (a .dravo-track file)");
-  labImport_->setCursor(Qt::PointingHandCursor);
+  labImported_ = label("labImported", QRect(304, 184, 190, 18), "Tahoma", 9, false, Qt::AlignHCenter, white);
   auto* importKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_I), this);
   connect(importKey, &QShortcut::activated, this, [this] { ImportChosenTrack(); });
-  for (QLabel* l : {labInet_, labEditor_, labImport_}) l->installEventFilter(this);
+  for (QLabel* l : {labInet_, labEditor_, labImport_, labWatchRecord_, labWatchLast_}) l->installEventFilter(this);
 
   // The preview is made before the window is first shown: a GL widget added
   // to a window on screen makes Qt build the window anew, which loses the
@@ -425,7 +432,8 @@ void MainMenuWindow::paintEvent(QPaintEvent*) {
 }
 
 bool MainMenuWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == labInet_ || watched == labEditor_ || watched == labImport_) {
+  if (watched == labInet_ || watched == labEditor_ || watched == labImport_ || watched == labWatchRecord_ ||
+      watched == labWatchLast_) {
     auto* l = static_cast<QLabel*>(watched);
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
       QPalette p = l->palette();
@@ -437,6 +445,8 @@ bool MainMenuWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (watched == labInet_) menu_->WebLinkClicked();
+      else if (watched == labWatchRecord_) menu_->WatchReplay(shared::ReplayToWatch::Record);
+      else if (watched == labWatchLast_) menu_->WatchReplay(shared::ReplayToWatch::Last);
       else menu_->EditorClicked();
       Refresh();
       return true;
@@ -490,11 +500,15 @@ void MainMenuWindow::Refresh() {
   picLocked_->setVisible(v.picLocked);
   picLocked_->raise();
   labEditor_->setVisible(v.labEditorVisible);
+  labWatchRecord_->setVisible(v.watchRecordLap);
+  labWatchLast_->setVisible(v.watchLastRace);
+  labImported_->setText(Text(v.labImported));
   for (int i = 0; i < TileCount; ++i) tiles_[static_cast<size_t>(i)]->SetSelected(v.selected[static_cast<size_t>(i)]);
   // The controls, not the window: the dialogs are its children and must stay usable.
   for (SelRegion* tile : tiles_) tile->setEnabled(v.enabled);
   for (QWidget* w : {static_cast<QWidget*>(carView_), static_cast<QWidget*>(labInet_), static_cast<QWidget*>(labEditor_),
-                     static_cast<QWidget*>(labImport_)})
+                     static_cast<QWidget*>(labImport_), static_cast<QWidget*>(labWatchRecord_),
+                     static_cast<QWidget*>(labWatchLast_)})
     w->setEnabled(v.enabled);
   if (trace_) {
     char line[512];

@@ -106,6 +106,10 @@ class MainMenuWindow : public QWidget {
   QLabel* labMedalCount_ = nullptr;  // medals earned on every pair
   QLabel* labEditor_ = nullptr;
   QLabel* labImport_ = nullptr;  // "Import a track... (Ctrl+I)"
+  // Replays of the shown pair, shown while the menu offers them.
+  QLabel* labWatchRecord_ = nullptr;  // "Watch the record lap (R)"
+  QLabel* labWatchLast_ = nullptr;    // "Watch the last race (L)"
+  QLabel* labImported_ = nullptr;     // "Imported ghost: Anna 0:41.20"
   std::filesystem::path importOnStart_;
   std::array<QLabel*, 2> labMsg_{};
   QLabel* labInet_ = nullptr;

@@ -123,13 +123,15 @@ bool LoadSettings(LauncherState& state, const fs::path& appFolder) {
   state.progressLevel = static_cast<int16_t>(*level);
 
   // The ghost's line came after the first seventeen: a file without it
-  // shows the ghost.
+  // shows the record's ghost, and so does a number that is no choice (as
+  // the race reads it: any number but 0 showed the ghost before there were
+  // choices).
   if (auto ghost = shared::FindSettingValue(lines, "Ghost")) {
     auto value = shared::ToIntegerType<int32_t>(shared::ParsePlainNumber(*ghost));
     if (!value) return false;
-    o.Set(Option::Ghost, *value);
+    o.Set(Option::Ghost, static_cast<int>(shared::GhostChoiceOfNumber(*value)));
   } else {
-    o.Set(Option::Ghost, 1);
+    o.Set(Option::Ghost, static_cast<int>(shared::GhostChoice::Record));
   }
 
   // The restart key's line came after the ghost's: a file without it (or with
@@ -204,15 +206,18 @@ std::optional<shared::RaceIniValues> RaceSettingsValues(const LauncherState& sta
 }
 
 std::optional<std::string> RaceSettingsText(const LauncherState& state, const fs::path& appFolder,
-                                            const std::string& trackName, int secondsOfDay) {
-  const auto values = RaceSettingsValues(state, appFolder, trackName);
+                                            const std::string& trackName, int secondsOfDay,
+                                            shared::ReplayToWatch replay) {
+  auto values = RaceSettingsValues(state, appFolder, trackName);
   if (!values) return std::nullopt;
+  values->replay = replay;
   return shared::FormatRaceIni(*values, secondsOfDay);
 }
 
 platform::WriteResult WriteRaceSettings(const LauncherState& state, const fs::path& appFolder,
-                                        const std::string& trackName, int secondsOfDay) {
-  auto text = RaceSettingsText(state, appFolder, trackName, secondsOfDay);
+                                        const std::string& trackName, int secondsOfDay,
+                                        shared::ReplayToWatch replay) {
+  auto text = RaceSettingsText(state, appFolder, trackName, secondsOfDay, replay);
   if (!text) return {std::make_error_code(std::errc::invalid_argument)};
   auto path = platform::ResolveGamePath(appFolder, shared::RaceIniFileName);
   if (!path) return {std::make_error_code(std::errc::invalid_argument)};

@@ -67,15 +67,18 @@ std::optional<shared::RaceIniValues> RaceSettingsValues(const LauncherState& sta
 // The settings form of race.ini as WriteRaceSettings writes it; nullopt in
 // task mode at a level without a task (4).
 std::optional<std::string> RaceSettingsText(const LauncherState& state, const std::filesystem::path& appFolder,
-                                            const std::string& trackName, int secondsOfDay);
+                                            const std::string& trackName, int secondsOfDay,
+                                            shared::ReplayToWatch replay = shared::ReplayToWatch::None);
 
 // Writes the settings form of race.ini for the race on `trackName` (the
 // shown track) with the shown car, stamped with `secondsOfDay` (UTC second
 // of the day). The record to beat is read from the track file. Written
 // safely like Kesh.ini; a failure (the race must then not be started) carries
 // the system's reason ("Invalid argument" in task mode at a level without a
-// task).
+// task). `replay` other than None asks the race to play that replay of the
+// track and car instead.
 platform::WriteResult WriteRaceSettings(const LauncherState& state, const std::filesystem::path& appFolder,
-                                        const std::string& trackName, int secondsOfDay);
+                                        const std::string& trackName, int secondsOfDay,
+                                        shared::ReplayToWatch replay = shared::ReplayToWatch::None);
 
 }  // namespace dravo::launcher

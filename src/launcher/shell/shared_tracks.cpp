@@ -1,5 +1,8 @@
 #include "launcher/shell/shared_tracks.h"
 
+#include "launcher/records/shared_laps.h"
+#include "shared/medals.h"
+#include "shared/settings_line.h"
 #include "track_document.h"
 #include "track_sharing.h"
 
@@ -15,7 +18,24 @@ int RunTrackCommand(const shared::LauncherCommand& command, const fs::path& app,
     (r.ok ? out : err) += (r.ok ? "" : "dravo: ") + r.message + "\n";
     return r.ok ? 0 : 1;
   }
+  if (command.action == Action::ExportLap) {
+    const int car = shared::MedalCarType(shared::LowerAscii(command.car));
+    const SharedLapOutcome r = car == 0 ? SharedLapOutcome{false, "there is no car called \"" + command.car + "\""}
+                                        : ExportRecordLap(app, command.track, car, command.file);
+    (r.ok ? out : err) += (r.ok ? "" : "dravo: ") + r.message + "\n";
+    return r.ok ? 0 : 1;
+  }
   if (command.action != Action::Import) return 2;
+  if (IsSentLapFile(command.file)) {
+    if (!command.asName.empty()) {
+      err += "dravo: --as names a track, and " + command.file + " is a lap file\n";
+      return 1;
+    }
+    const LapImportCheck check = CheckLapImport(app, command.file);
+    const SharedLapOutcome r = KeepImportedLap(app, check);
+    (r.ok ? out : err) += (r.ok ? "" : "dravo: " + command.file + ": ") + r.message + "\n";
+    return r.ok ? 0 : 1;
+  }
   const editor::ImportCheck check = editor::CheckTrackImportFile(app, command.file);
   if (!check.package) {
     err += "dravo: " + command.file + ": " + check.message + "\n";
@@ -34,6 +54,11 @@ int RunTrackCommand(const shared::LauncherCommand& command, const fs::path& app,
 }
 
 std::string ImportTrackFile(const fs::path& app, const fs::path& file, Dialogs& dialogs) {
+  if (IsSentLapFile(file)) {
+    const SharedLapOutcome r = KeepImportedLap(app, CheckLapImport(app, file));
+    dialogs.TellImport(r.ok ? "Lap imported" : "The lap was not imported:", r.message);
+    return {};
+  }
   return editor::ImportTrackWithPlayer(
       app, file, [&](const std::string& q, const std::string& offered) { return dialogs.AskImportName(q, offered); },
       [&](const std::string& heading, const std::string& text) { dialogs.TellImport(heading, text); });

@@ -12,17 +12,19 @@
 
 namespace dravo::launcher {
 
-// Runs an ExportTrack or Import command on the application folder `app`;
-// the exit status (0 done, 1 refused or failed, 2 no such command). An
-// import never replaces a track: a name in use (any letter case) is replaced
-// by the free name offered, and the output says so; a name given with --as
-// that is in use is refused.
+// Runs an ExportTrack, ExportLap or Import command on the application
+// folder `app`; the exit status (0 done, 1 refused or failed, 2 no such
+// command). An import never replaces a track: a name in use (any letter
+// case) is replaced by the free name offered, and the output says so; a name
+// given with --as that is in use is refused. A lap file (records/shared_laps.h)
+// is proved and kept as its track and car's imported ghost.
 int RunTrackCommand(const shared::LauncherCommand& command, const std::filesystem::path& app, std::string& out,
                     std::string& err);
 
 // Imports the track file `file` with the player through the menu's dialogs
 // (track_sharing.h ImportTrackWithPlayer). The name the track got; empty
-// when nothing was imported.
+// when nothing was imported. A lap file is proved and kept as an imported
+// ghost, and the player told how it went (no track is added: empty).
 std::string ImportTrackFile(const std::filesystem::path& app, const std::filesystem::path& file, Dialogs& dialogs);
 
 }  // namespace dravo::launcher

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 
 shared::GhostPose PoseOf(const CarState& car) {
-  return {car.PosX, car.PosY, car.PosZ, car.Heading, car.Pitch, car.Roll,
-          car.WheelSpinFront, car.WheelSpinRear, car.Steer};
+  return {car.PosX, car.PosY,           car.PosZ,          car.Heading, car.Pitch,
+          car.Roll, car.WheelSpinFront, car.WheelSpinRear, car.Steer};
 }
 
 void StartLap(Race& race) {
@@ -39,7 +39,8 @@ void FinishLap(Race& race) {
   lap.poses.push_back(PoseOf(race.car));
   // As the race's best lap: a lap replaces it only when strictly faster.
   const bool fastest = g.best.lapTime == 0 || lap.lapTime < g.best.lapTime;
-  if (fastest && lap.lapTime > 0 && lap.poses.size() == shared::GhostPoseCount(lap.lapSteps, lap.ticksPerPose))
+  if (fastest && lap.lapTime > 0 &&
+      lap.poses.size() == shared::GhostPoseCount(lap.lapSteps, lap.ticksPerPose))
     std::swap(g.best, lap);
   g.currentUsable = false;
 }
@@ -49,21 +50,45 @@ void FinishLap(Race& race) {
 void LoadGhost(Race& race) {
   GhostState& g = race.ghost;
   g.recordToBeat = race.settings.Record;
-  const auto names = shared::GhostFileNamesFor(race.settings.MapFileName, shared::CarNameOfFile(race.settings.CarFileName));
+  const auto names =
+      shared::GhostFileNamesFor(race.settings.MapFileName, shared::CarNameOfFile(race.settings.CarFileName));
   if (!names) return;
   const fs::path& app = race.platform.appFolder;
   if (auto p = platform::ResolveGamePath(app, names->ghost)) g.ghostFile = *p;
   if (auto p = platform::ResolveGamePath(app, names->candidate)) g.candidateFile = *p;
-  if (!race.settings.Ghost || g.ghostFile.empty()) return;
-  const auto bytes = platform::ReadFileBytes(g.ghostFile, shared::MaxGhostFileSize);
-  if (!bytes) return;
-  auto lap = shared::DecodeGhostLap(*bytes);
-  if (!lap || lap->lapTime != race.settings.Record || lap->trackKey != race.track.TrackKey ||
-      lap->carType != race.settings.CarType) {
+  if (auto p = platform::ResolveGamePath(app, names->bestGhost)) g.ownBestFile = *p;
+  // A lap of this track and car, as a ghost file holds it; anything else
+  // (no file, a damaged one, one of an older layout of the track) is none.
+  auto lapOf = [&](const fs::path& file) -> std::optional<shared::GhostLap> {
+    if (file.empty()) return std::nullopt;
+    const auto bytes = platform::ReadFileBytes(file, shared::MaxGhostFileSize);
+    if (!bytes) return std::nullopt;
+    auto lap = shared::DecodeGhostLap(*bytes);
+    if (!lap || lap->trackKey != race.track.TrackKey || lap->carType != race.settings.CarType)
+      return std::nullopt;
+    return lap;
+  };
+  auto ownBest = lapOf(g.ownBestFile);
+  g.ownBestTime = ownBest ? ownBest->lapTime : 0;
+  std::optional<shared::GhostLap> shown;
+  switch (race.settings.Ghost) {
+    case shared::GhostChoice::Off: return;
+    case shared::GhostChoice::Record:
+      // Only the stored record's own lap: a ghost left from a record since
+      // beaten (or set on another copy of the track) is not shown.
+      shown = lapOf(g.ghostFile);
+      if (shown && shown->lapTime != race.settings.Record) shown.reset();
+      break;
+    case shared::GhostChoice::OwnBest: shown = std::move(ownBest); break;
+    case shared::GhostChoice::Imported:
+      if (auto p = platform::ResolveGamePath(app, names->importedGhost)) shown = lapOf(*p);
+      break;
+  }
+  if (!shown) {
     Trace(race, "ghost not shown");
     return;
   }
-  g.replay = std::move(*lap);
+  g.replay = std::move(*shown);
   Trace(race, "ghost of " + std::to_string(g.replay->lapTime) + " ticks");
 }
 
@@ -114,7 +139,7 @@ void GhostRestart(Race& race, bool forgetLaps) {
 
 const shared::GhostLap* SplitReference(const Race& race) {
   const GhostState& g = race.ghost;
-  if (g.replay && race.settings.Ghost) return &*g.replay;
+  if (g.replay && race.settings.Ghost != shared::GhostChoice::Off) return &*g.replay;
   return g.best.lapTime > 0 ? &g.best : nullptr;
 }
 
@@ -131,9 +156,21 @@ void KeepGhostCandidate(Race& race) {
   fs::remove(g.candidateFile, ec);
 }
 
+void KeepOwnBestGhost(Race& race) {
+  GhostState& g = race.ghost;
+  if (g.lapEnded) FinishLap(race);
+  if (g.ownBestFile.empty() || g.best.lapTime <= 0 || (g.ownBestTime > 0 && g.best.lapTime >= g.ownBestTime))
+    return;
+  const auto written = platform::WriteFileAtomically(g.ownBestFile, shared::EncodeGhostLap(g.best));
+  Trace(race, written ? "own best ghost written" : "own best ghost not written: " + written.Reason());
+  if (written) g.ownBestTime = g.best.lapTime;
+}
+
 std::optional<shared::GhostPose> GhostPoseNow(const Race& race) {
   const GhostState& g = race.ghost;
-  if (!g.replay || !race.settings.Ghost || g.lapStep < 0 || g.replay->poses.empty()) return std::nullopt;
+  if (!g.replay || race.settings.Ghost == shared::GhostChoice::Off || g.lapStep < 0 ||
+      g.replay->poses.empty())
+    return std::nullopt;
   if (g.lapStep > static_cast<int64_t>(g.replay->lapSteps)) return std::nullopt;
   return shared::GhostPoseAt(*g.replay, static_cast<uint32_t>(g.lapStep));
 }

@@ -13,10 +13,12 @@
 
 namespace dravo::race {
 
-// Reads the track's ghost when the settings ask for it and it is the lap of
-// the record handed in (same lap time, track key and car); anything else
+// Reads the ghost the settings ask for: the record's when it is the lap of
+// the record handed in (same lap time, track key and car), the own best or
+// the imported lap's when it is of this track key and car; anything else
 // (no file, a damaged or foreign one) leaves the race without a ghost,
-// silently. Also notes the record to beat for the candidate. Needs the track
+// silently. Also notes the own best lap's time, which a lap must beat to
+// replace it, and the record to beat for the candidate. Needs the track
 // loaded and the settings read.
 void LoadGhost(Race& race);
 
@@ -53,6 +55,12 @@ const shared::GhostLap* SplitReference(const Race& race);
 // the one on disk always belongs to the result. Failures are ignored (the
 // race result matters, the ghost does not).
 void KeepGhostCandidate(Race& race);
+
+// At the end of a race that ended normally: the fastest lap, when it is
+// faster than the player's own best lap of this track and car (or there is
+// none that fits the track as it is now), is written whole as the own best
+// ghost. It is no record: nothing waits for the launcher to promote it.
+void KeepOwnBestGhost(Race& race);
 
 // Where the ghost stands this frame; nullopt when none is shown (no ghost,
 // the option off, the player's lap not started, or the ghost's lap over).

@@ -13,7 +13,9 @@ struct GhostState {
   // The record lap shown as the ghost; nullopt when there is none to show.
   std::optional<shared::GhostLap> replay;
   // Ghost files of this track and car (empty when the track is not in Maps).
-  std::filesystem::path ghostFile, candidateFile;
+  std::filesystem::path ghostFile, candidateFile, ownBestFile;
+  // The own best lap on the disk when the race started (0: none that fits).
+  int32_t ownBestTime = 0;
   // The record the race was handed: a candidate must beat it.
   int32_t recordToBeat = shared::kTimeCap;
 

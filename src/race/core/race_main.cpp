@@ -189,6 +189,7 @@ void Shutdown(Race& race) {
       race.settings.replay == shared::ReplayToWatch::None) {
     Attempt([&] { KeepGhostCandidate(race); });
     Attempt([&] { KeepReplayCandidate(race); });
+    Attempt([&] { KeepOwnBestGhost(race); });
   }
   Attempt([&] { KeepLastReplay(race); });
   const platform::WriteResult written = WriteResultOrSayWhy(race);

@@ -51,9 +51,9 @@ struct RaceSettings {
   int16_t CameraPos = 0;
   float SoundVol = 0;
   int16_t LapCount = 0;
-  // Show the ghost of the record lap. Its line may be missing (a hand-off
-  // from before the ghost): that means on.
-  bool Ghost = true;
+  // Which ghost to show. Its line may be missing (a hand-off from before
+  // the ghost): that means the record lap's.
+  shared::GhostChoice Ghost = shared::GhostChoice::Record;
   // Where the race goes when it ends ("Return, editor": back to the track
   // editor, a test drive). Read before every other line, so that a test
   // drive that fails on its settings still goes back to the editor.

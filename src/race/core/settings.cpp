@@ -129,7 +129,7 @@ void ReadRaceSettings(Race& race) {
   // From here on a failure reports the laps as not driven.
   race.clock.LapsLeft = s.LapCount;
   FindSetting(lines, "Dravo", s.Dravo);
-  if (auto ghost = shared::FindSettingValue(lines, "Ghost")) s.Ghost = shared::ParsePlainNumber(*ghost) != 0;
+  if (auto ghost = shared::FindSettingValue(lines, "Ghost")) s.Ghost = shared::GhostChoiceOfNumber(shared::ParsePlainNumber(*ghost));
   // Like the ghost's, the restart key's line is optional: a missing line, 0 or
   // a number that is no key code all mean the default key, so an older or
   // hand-edited hand-off still races.

@@ -1,5 +1,6 @@
 // Which menu keys a controller gives: one press for each input that goes
-// down, the D-pad and the stick as the arrows, A as Enter, B as Escape.
+// down, the D-pad and the stick as the arrows, A as Enter, B as Escape, X
+// and Y as the menu's R and L.
 #include "launcher/shell/gamepad_keys.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ TEST(GamepadMenuKeys, EachInputGoingDownGivesItsKeyOnce) {
        Holding({PadInput::DpadRight, PadInput::StickRight}), {}},
       {"A is Enter", Holding({}), Holding({PadInput::A}), {Qt::Key_Return}},
       {"B is Escape", Holding({}), Holding({PadInput::B}), {Qt::Key_Escape}},
+      {"X is the menu's R: watch the record lap", Holding({}), Holding({PadInput::X}), {Qt::Key_R}},
+      {"Y is the menu's L: watch the last race", Holding({}), Holding({PadInput::Y}), {Qt::Key_L}},
       {"triggers, shoulders and Start give no menu key", Holding({}),
        Holding({PadInput::LeftTrigger, PadInput::RightTrigger, PadInput::LeftShoulder, PadInput::Start}), {}},
       {"two new inputs give two keys in table order", Holding({}), Holding({PadInput::A, PadInput::DpadDown}),

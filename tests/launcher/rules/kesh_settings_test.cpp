@@ -323,12 +323,13 @@ TEST_F(KeshFolder, TheGhostLineIsReadAndAnOlderFileWithoutItShowsTheGhost) {
   const struct {
     const char* ghostLine;
     int ghost;
-  } cases[] = {{"", 1}, {"Ghost, 0 \r\n", 0}, {"ghost,1\r\n", 1}, {"Ghost, 7\r\n", 1}};
+  } cases[] = {{"", 1},           {"Ghost, 0 \r\n", 0}, {"ghost,1\r\n", 1},
+               {"Ghost, 2\r\n", 2}, {"Ghost,3\r\n", 3},    {"Ghost, 7\r\n", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ghostLine);
     WriteKesh(older + c.ghostLine);
     LauncherState s;
-    s.options.Set(Option::Ghost, 1 - c.ghost);
+    s.options.Set(Option::Ghost, c.ghost == 0 ? 1 : 0);
     EXPECT_TRUE(LoadSettings(s, root_));
     EXPECT_EQ(s.options.Get(Option::Ghost), c.ghost);
     EXPECT_EQ(s.progressLevel, 2) << "the lines before it read as they always did";

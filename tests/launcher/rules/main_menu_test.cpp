@@ -10,6 +10,8 @@
 #include "launcher/records/records.h"
 #include "launcher/shell/settings.h"
 #include "launcher/support/launcher_fixture.h"
+#include "launcher/support/recorded_laps.h"
+#include "launcher/records/shared_laps.h"
 #include "shared/race_result.h"
 #include "shared/settings_line.h"
 #include "shared/track_package.h"
@@ -676,6 +678,85 @@ TEST(MainMenu, TrackImportFromTheMenuListsAndShowsTheTrackAndAsksOnAClash) {
   EXPECT_EQ(m.menu->tracks(),
             (std::vector<std::string>{"alpine", "Alpine (2)", "desert", "frost and sun", "lakeside", "summer day"}));
   EXPECT_EQ(m.view().trackPicture.filename(), "Alpine (2).jpg");
+}
+
+}  // namespace
+}  // namespace dravo::launcher
+
+namespace dravo::launcher {
+namespace {
+
+// The replays the menu offers follow the shown track and car; R and L (the
+// controller's X and Y) start the race program to watch them.
+TEST(MenuReplay, TheShownPairsRecordLapAndLastRaceAreOfferedAndWatchedWithRAndL) {
+  Menu m(4);
+  const testing::DrivenLap d = testing::DriveALap(m.app.folder, "alpine", 1);
+  testing::KeepAsLastRace(m.app.folder, d);
+  testing::KeepAsRecord(m.app.folder, "alpine", 1, d, "Anna");
+  const struct {
+    const char* track;
+    int car;  // the menu's 0..2
+    bool recordLap, lastRace;
+  } offers[] = {
+      {"alpine", 0, true, true},
+      {"alpine", 1, false, false},
+      {"desert", 0, false, false},
+  };
+  for (const auto& o : offers) {
+    m.menu->SelectTrack(m.menu->FindTrack(o.track));
+    m.menu->SelectCar(o.car);
+    EXPECT_EQ(m.view().watchRecordLap, o.recordLap) << o.track << " " << o.car;
+    EXPECT_EQ(m.view().watchLastRace, o.lastRace) << o.track << " " << o.car;
+    if (!o.recordLap) {
+      // Not offered: the keys do nothing.
+      m.menu->TileKey(0, 'R');
+      m.menu->TileKey(0, 'L');
+      EXPECT_FALSE(fs::exists(m.app.folder / "race.ini"));
+      EXPECT_TRUE(m.app.starter.calls.empty());
+    }
+  }
+  for (const auto& [key, word] : {std::pair{'R', "record"}, std::pair{'L', "last"}}) {
+    Menu watch(4);
+    testing::KeepAsLastRace(watch.app.folder, d);
+    testing::KeepAsRecord(watch.app.folder, "alpine", 1, d, "Anna");
+    watch.menu->SelectTrack(watch.menu->FindTrack("alpine"));
+    watch.menu->TileKey(0, key);
+    EXPECT_EQ(watch.RaceValue("Replay"), word);
+    EXPECT_EQ(watch.RaceValue("MapFileName"), "\\maps\\alpine.race_map");
+    EXPECT_EQ(watch.RaceValue("CarFileName"), "\\cars\\arrow.x");
+    ASSERT_EQ(watch.app.starter.calls.size(), 1u);
+    EXPECT_EQ(watch.ended, 1);
+  }
+  // A plain race asks for no replay.
+  Menu race(4);
+  race.menu->TileClicked(0);
+  EXPECT_EQ(race.RaceValue("Replay"), "<none>");
+}
+
+// The result of a watched replay (no lap, no total) changes nothing.
+TEST(MenuReplay, TheResultAfterWatchingAReplayChangesNoRecordAndShowsNoDialog) {
+  Menu m(0);
+  const auto before = m.app.Bytes(m.app.Track("alpine"));
+  m.app.WriteResult(0, 1, TimeCap, -1, "\\Maps\\alpine.race_map");
+  m.menu->ReadRaceResult();
+  EXPECT_EQ(m.app.Bytes(m.app.Track("alpine")), before);
+  EXPECT_TRUE(m.app.dialogs.log.empty()) << m.app.dialogs.log.front();
+  EXPECT_EQ(m.state.progressLevel, 0);
+}
+
+// An imported lap shows in the record box with its holder.
+TEST(MenuReplay, AnImportedLapIsNamedWithItsHolderForItsPairOnly) {
+  Menu m(4);
+  EXPECT_EQ(m.view().labImported, "");
+  const testing::DrivenLap d = testing::DriveALap(m.app.folder, "alpine", 1);
+  testing::KeepAsRecord(m.app.folder, "alpine", 1, d, "Anna");
+  const fs::path sent = m.app.folder / "sent.dravo-replay";
+  ASSERT_TRUE(ExportRecordLap(m.app.folder, "alpine", 1, sent).ok);
+  m.menu->ImportTrack(sent);
+  EXPECT_EQ(m.app.dialogs.log.back().rfind("message: Lap imported", 0), 0u) << m.app.dialogs.log.back();
+  EXPECT_EQ(m.view().labImported, "Imported ghost: Anna " + TimeToText(d.lapTime));
+  m.menu->SelectCar(1);
+  EXPECT_EQ(m.view().labImported, "");
 }
 
 }  // namespace

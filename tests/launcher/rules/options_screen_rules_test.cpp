@@ -20,7 +20,8 @@ TEST(OptionValueText, EverySliderPositionHasItsText) {
       {Option::TL, 1, "Hardware"},      {Option::Det, 0, "Low"},           {Option::Det, 1, "High"},
       {Option::Vol, 0, "0"},            {Option::Vol, 7, "70"},            {Option::Vol, 10, "100"},
       {Option::Gear, 0, "Automatic"},   {Option::Gear, 1, "Manual"},       {Option::Sens, 0, "1"},
-      {Option::Sens, 4, "5"},         {Option::Ghost, 0, "Off"},         {Option::Ghost, 1, "On"},
+      {Option::Sens, 4, "5"},         {Option::Ghost, 0, "Off"},         {Option::Ghost, 1, "Record"},
+      {Option::Ghost, 2, "My best"},  {Option::Ghost, 3, "Imported"},      {Option::Ghost, 9, "Imported"},
       // out of range values are shown as the slider keeps them
       {Option::Screen, 9, "1600*1200"}, {Option::Vol, -3, "0"},           {Option::Sens, 7, "5"},
   };

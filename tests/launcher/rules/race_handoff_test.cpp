@@ -109,7 +109,7 @@ TEST(RaceHandOff, WritesTheTwentySevenLinesThenTheGhostAndRestartLinesInTheirExa
 
 TEST(RaceHandOff, TheGhostOptionIsHandedToTheRace) {
   GameFolder game;
-  for (int ghost : {0, 1}) {
+  for (int ghost : {0, 1, 2, 3}) {
     LauncherState s;
     s.options.Set(Option::Ghost, ghost);
     ASSERT_TRUE(WriteRaceSettings(s, game.Root(), "test", Now()));
@@ -118,7 +118,7 @@ TEST(RaceHandOff, TheGhostOptionIsHandedToTheRace) {
     race::Race race;
     race.platform.appFolder = game.Root();
     race::ReadRaceSettings(race);
-    EXPECT_EQ(race.settings.Ghost, ghost == 1);
+    EXPECT_EQ(race.settings.Ghost, static_cast<shared::GhostChoice>(ghost));
     EXPECT_EQ(race.settings.LapCount, -1);
   }
 }

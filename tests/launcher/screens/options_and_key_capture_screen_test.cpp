@@ -68,7 +68,7 @@ TEST_F(OptionsScreenTest, ValueLabelsShowTheLoadedState) {
   const std::pair<const char*, const char*> want[] = {
       {"labScreen", "640*480"}, {"labBPP", "32 Bit"},     {"labTL", "Hardware"},     {"labDet", "High"},
       {"labVol", "70"},         {"labGear", "Manual"},    {"labSens", "5"},          {"labAcsel", "W    "},
-      {"labBreak", "Down "},    {"labScreenShot", "F12  "}, {"labGhost", "On"},     {"labRestart", "Back "},
+      {"labBreak", "Down "},    {"labScreenShot", "F12  "}, {"labGhost", "Record"},     {"labRestart", "Back "},
   };
   for (const auto& [label, text] : want) EXPECT_EQ(Value(label).toStdString(), text) << label;
   EXPECT_EQ(screen->Slider(Option::Vol)->Value(), 7);
@@ -130,7 +130,10 @@ TEST_F(OptionsScreenTest, LeftAndRightChangeASliderAndItsStateAndLabel) {
       {Option::Gear, "fadGear", "labGear", Qt::Key_Left, 0, "Automatic"},  // stops at 0
       {Option::Sens, "fadSens", "labSens", Qt::Key_Right, 3, "4"},
       {Option::Ghost, "fadGhost", "labGhost", Qt::Key_Left, 0, "Off"},
-      {Option::Ghost, "fadGhost", "labGhost", Qt::Key_Right, 1, "On"},
+      {Option::Ghost, "fadGhost", "labGhost", Qt::Key_Right, 1, "Record"},
+      {Option::Ghost, "fadGhost", "labGhost", Qt::Key_Right, 2, "My best"},
+      {Option::Ghost, "fadGhost", "labGhost", Qt::Key_Right, 3, "Imported"},
+      {Option::Ghost, "fadGhost", "labGhost", Qt::Key_Right, 3, "Imported"},  // stops at Max
   };
   for (const Case& c : cases) {
     QTest::keyClick(screen->findChild<QWidget*>(c.slider), c.key);

@@ -280,3 +280,96 @@ TEST(GhostRace, TruncatedForeignAndRandomByteGhostFilesAreIgnoredSilently) {
 
 }  // namespace
 }  // namespace dravo::race
+
+namespace dravo::race {
+namespace {
+
+constexpr const char* OwnBestFile = "Maps/test.arrow.best.ghost";
+constexpr const char* ImportedFile = "Maps/test.arrow.imported.ghost";
+
+void WriteGhost(GameFolder& game, const char* file, shared::GhostLap lap) {
+  ASSERT_TRUE(platform::WriteFileAtomically(game.Path(file), shared::EncodeGhostLap(lap)));
+}
+
+// The ghost choice of race.ini picks the lap: the record's only while it is
+// the record, the own best and the imported lap whenever they are of this
+// track and car.
+TEST(GhostRace, EachGhostChoiceShowsItsOwnLap) {
+  GameFolder game;
+  const shared::GhostLap record = RecordLapAsGhost(game);
+  shared::GhostLap own = record, imported = record;
+  own.lapTime += 100;
+  imported.lapTime += 200;
+  WriteGhost(game, OwnBestFile, own);
+  WriteGhost(game, ImportedFile, imported);
+  const struct {
+    shared::GhostChoice choice;
+    int32_t recordToBeat;
+    std::optional<int32_t> shown;
+  } cases[] = {
+      {shared::GhostChoice::Off, record.lapTime, std::nullopt},
+      {shared::GhostChoice::Record, record.lapTime, record.lapTime},
+      {shared::GhostChoice::Record, record.lapTime - 1, std::nullopt},  // a record since beaten
+      {shared::GhostChoice::OwnBest, record.lapTime - 1, own.lapTime},
+      {shared::GhostChoice::Imported, record.lapTime - 1, imported.lapTime},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.choice));
+    auto ini = Laps(game, -1, c.recordToBeat);
+    ini.ghost = static_cast<int>(c.choice);
+    std::optional<int32_t> shown;
+    RunRace(game, ini, false, [&](Race& race) {
+      if (race.ghost.replay) shown = race.ghost.replay->lapTime;
+      return false;
+    });
+    EXPECT_EQ(shown, c.shown);
+  }
+  // A lap of another layout of the track (its key) is no lap to show.
+  imported.trackKey = TestTrackKey + 1;
+  WriteGhost(game, ImportedFile, imported);
+  auto ini = Laps(game, -1);
+  ini.ghost = static_cast<int>(shared::GhostChoice::Imported);
+  bool shown = false;
+  RunRace(game, ini, false, [&](Race& race) {
+    shown = race.ghost.replay.has_value();
+    return false;
+  });
+  EXPECT_FALSE(shown);
+}
+
+// Every race that drives a lap faster than the player's own best keeps it
+// as the own best, record or not; a slower one leaves it.
+TEST(GhostRace, TheOwnBestLapIsKeptWhetherOrNotItIsARecord) {
+  GameFolder game;
+  RunRace(game, Laps(game, 1, /*record=*/100), true);  // no record
+  const auto first = ReadGhost(game, OwnBestFile);
+  ASSERT_TRUE(first) << "the first lap is the own best";
+  EXPECT_FALSE(fs::exists(game.Path(CandidateFile)));
+  const auto result = game.ReadResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(first->lapTime, result->DecodeBest(TestTrackKey).second);
+
+  const struct {
+    const char* what;
+    int32_t lapTime;
+    int16_t trackKey;
+    bool replaced;
+  } cases[] = {
+      {"a faster own best stays", 1, TestTrackKey, false},
+      {"a slower one is replaced", first->lapTime + 500, TestTrackKey, true},
+      {"one of another layout is replaced", 1, TestTrackKey + 1, true},
+  };
+  for (const auto& c : cases) {
+    shared::GhostLap old = *first;
+    old.lapTime = c.lapTime;
+    old.trackKey = c.trackKey;
+    WriteGhost(game, OwnBestFile, old);
+    RunRace(game, Laps(game, 1, 100), true);
+    const auto now = ReadGhost(game, OwnBestFile);
+    ASSERT_TRUE(now) << c.what;
+    EXPECT_EQ(now->lapTime, c.replaced ? first->lapTime : c.lapTime) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace dravo::race
