@@ -512,9 +512,11 @@ void MainMenuWindow::Refresh() {
     w->setEnabled(v.enabled);
   if (trace_) {
     char line[512];
-    std::snprintf(line, sizeof line, "dravo: view track=%s car=%s level=%d trackLocked=%d carLocked=%d editor=%d tile=%d\n",
+    std::snprintf(line, sizeof line,
+                  "dravo: view track=%s car=%s level=%d trackLocked=%d carLocked=%d editor=%d tile=%d watch=%s%s\n",
                   v.labTrack.c_str(), v.labCar.c_str(), state_.progressLevel, v.picLocked ? 1 : 0,
-                  v.carLocked ? 1 : 0, v.labEditorVisible ? 1 : 0, v.focusedTile);
+                  v.carLocked ? 1 : 0, v.labEditorVisible ? 1 : 0, v.focusedTile, v.watchRecordLap ? "R" : "",
+                  v.watchLastRace ? "L" : "");
     if (lastTrace_ != line) {
       lastTrace_ = line;
       std::fputs(line, stderr);

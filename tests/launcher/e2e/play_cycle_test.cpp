@@ -37,6 +37,7 @@
 #include "shared/race_time.h"
 #include "shared/record_slot.h"
 #include "support/race_harness.h"
+#include "launcher/support/recorded_laps.h"
 
 namespace dravo::launcher {
 namespace {
@@ -411,6 +412,44 @@ TEST_F(PlayCycle, F5InTheEditorTestDrivesTheTrackWithTheMenuOpenAndTheEditorCome
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(game_ / "race.ini"); }, 30s))
       << "the editor took the test drive's result: the menu will find none";
   EXPECT_EQ(waitpid(dravo_, nullptr, WNOHANG), 0) << "the menu is still open";
+}
+
+}  // namespace
+}  // namespace dravo::launcher
+
+namespace dravo::launcher {
+namespace {
+
+// The replays of the shown track and car are watched from the menu by key:
+// R the record lap, L the last race. The race plays each (it says how many
+// steps), Escape ends it and the menu comes back with nothing changed: no
+// dialog, the same record.
+TEST_F(PlayCycle, TheRecordLapAndTheLastRaceReplaysAreWatchedFromTheMenuAndEscapeComesBack) {
+  ASSERT_NO_FATAL_FAILURE(MakePlayersFolder());
+  const testing::DrivenLap lap = testing::DriveALap(game_, "alpine", 1);
+  ASSERT_NO_FATAL_FAILURE(testing::KeepAsLastRace(game_, lap));
+  ASSERT_NO_FATAL_FAILURE(testing::KeepAsRecord(game_, "alpine", 1, lap, "Anna"));
+  const auto trackBefore = platform::ReadFileBytes(game_ / "Maps/alpine.race_map");
+  StartLauncher();
+  ASSERT_TRUE(WaitForLog("dravo: ready"));
+  EXPECT_NE(LastView().find("track=alpine car=Arrow"), std::string::npos) << LastView();
+  EXPECT_NE(LastView().find("watch=RL"), std::string::npos) << LastView();
+
+  int round = 0;
+  for (const char* key : {"r", "l"}) {
+    SCOPED_TRACE(key);
+    ++round;
+    Xdo(std::string("key ") + key);
+    ASSERT_TRUE(WaitForLog("dravo: end", round));
+    ASSERT_TRUE(WaitForLog("race: replay of ", round)) << "the race plays the replay";
+    EXPECT_EQ(Count(ReadText(log_), "replay refused"), 0);
+    // Escape ends the playback: no question first.
+    EXPECT_TRUE(testing::HoldUntilSeen(display_, "Escape", log_, "race: result written")) << "Escape ended nothing";
+    ASSERT_TRUE(WaitForLog("dravo: ready", round + 1)) << "the menu did not come back";
+  }
+  EXPECT_EQ(Count(ReadText(log_), "dravo: dialog"), 0) << "watching shows no dialog";
+  EXPECT_EQ(platform::ReadFileBytes(game_ / "Maps/alpine.race_map"), trackBefore) << "the record stands";
+  EXPECT_NE(LastView().find("watch=RL"), std::string::npos) << "both replays are still there: " << LastView();
 }
 
 }  // namespace
