@@ -235,6 +235,12 @@ void PlaybackLoop(Race& race) {
     for (const shared::PadPlaybackBinding& binding : shared::PadPlaybackLayout)
       if (padPressed(binding)) ApplyPlaybackCommand(view, *player, binding.action);
     AdvancePlayback(view, *player, WallSteps(race, lastCounter));
+    if (race.clock.TimingStarted) {
+      view.timeAtRest = false;
+    } else if (!view.timeAtRest) {
+      ShowTimeAtRest(race);
+      view.timeAtRest = true;
+    }
     if (view.camera == ViewCamera::Trackside && !trackside.empty())
       LookFromTrackside(race.camera, NearestTracksideCamera(trackside, race.car.PosX, race.car.PosZ), race.car);
     ShowReplayLabel(race, PlaybackLabel(view));

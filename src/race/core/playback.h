@@ -52,6 +52,10 @@ struct PlaybackView {
   ViewCamera camera = ViewCamera::Chase;
   uint64_t owedQuarters = 0;           // real time not yet played, quarter steps
   bool ended = false;
+  // The time digits are hidden again, as before a race's clock starts:
+  // playback stands before the start and they have been put back (proving
+  // the replay, or a jump back, leaves them at a later time).
+  bool timeAtRest = false;
 };
 
 // Carries out one command on the view and the player.

@@ -287,6 +287,12 @@ void ShowTime(Race& race) {
   PutGlyph(race, slot::TimeSeconds, s % 10);
 }
 
+void ShowTimeAtRest(Race& race) {
+  const PanelQuad unused = Quad(UnusedRect, GlyphTexture(glyph::Blank), TimeColour);
+  for (int s : {slot::TimeMinutes, slot::TimeTens, slot::TimeSeconds}) WriteQuad(race, s, unused);
+  race.panel.LastSeconds = -1;
+}
+
 void ShowTarget(Race& race) {
   const int32_t target =
       race.track.checkpoints.ChecksLeft >= 1 ? race.settings.ControlTime : race.settings.Record;

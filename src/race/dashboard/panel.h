@@ -10,6 +10,9 @@ namespace dravo::race {
 void PanelInit(Race& race);
 void ShowGear(Race& race, int gear);  // 0..10, 11 = reverse
 void ShowTime(Race& race);
+// The time digits as a race shows them before its clock starts (none),
+// whatever they showed last: for a replay played again from before its start.
+void ShowTimeAtRest(Race& race);
 void ShowTarget(Race& race);
 void ShowFrameRate(Race& race);
 void ShowSpeed(Race& race);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <memory>
@@ -217,8 +218,20 @@ TEST(ReplayPlayback, TheRaceProgramPlaysTheReplayRaceIniAsksForOrSaysWhyNot) {
     HeadlessRace run(game);
     long turns = 0;
     bool labelSeen = false;
+    // Before the replay's clock starts the time shows as at a race's start
+    // (no digits: the minutes, tens and seconds all stand in the same unused
+    // place), not as the proof of the whole replay left it.
+    int digitsShownBeforeTheStart = 0;
+    auto sameQuad = [](const PanelState& p, int a, int b) {
+      const size_t n = PanelState::VerticesPerQuad;
+      return std::memcmp(&p.TextQuads[a * n], &p.TextQuads[b * n], n * sizeof(gfx::WorldVertex)) == 0;
+    };
     run.everyTurn = [&](HeadlessRace& r, long) {
       labelSeen = labelSeen || r.race->panel.ReplayLabel;
+      constexpr int Minutes = 1, Tens = 3, Seconds = 4;  // the time's digit slots
+      if (!r.race->clock.TimingStarted &&
+          !(sameQuad(r.race->panel, Minutes, Tens) && sameQuad(r.race->panel, Tens, Seconds)))
+        ++digitsShownBeforeTheStart;
       if (++turns == 300) r.keyboard.Press(27);
     };
     run.Run();
@@ -226,6 +239,7 @@ TEST(ReplayPlayback, TheRaceProgramPlaysTheReplayRaceIniAsksForOrSaysWhyNot) {
       EXPECT_TRUE(run.told.empty());
       EXPECT_TRUE(labelSeen) << "REPLAY is shown";
       EXPECT_GE(turns, 300) << "played until Escape";
+      EXPECT_EQ(digitsShownBeforeTheStart, 0);
     } else {
       ASSERT_EQ(run.told.size(), 1u);
       EXPECT_EQ(run.told[0].text, c.told);
