@@ -375,6 +375,12 @@ void MainMenuWindow::ImportChosenTrack() {
   ReturnFocus();
 }
 
+bool MainMenuWindow::TakePadKey(int key) {
+  if (key != (Qt::CTRL | Qt::Key_I).toCombined()) return false;
+  if (Ready()) ImportChosenTrack();
+  return true;
+}
+
 void MainMenuWindow::ImportTrack(const std::filesystem::path& file) {
   if (ending_) return;
   BuildDialogs();
