@@ -48,6 +48,7 @@ class Pane final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (picture_.isNull()) return;
     QPainter painter(this);
+    PaintArtFor(painter, *this);
     if (tiled_)
       painter.drawTiledPixmap(rect(), picture_);
     else
