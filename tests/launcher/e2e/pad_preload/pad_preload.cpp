@@ -25,25 +25,26 @@ struct Input {
   int button;  // SDL_GameControllerButton, or -1 for an axis
   int axis;    // SDL_GameControllerAxis
   int value;   // the axis when held
+  int rest;    // the axis when let go: a trigger rests at the bottom of its range
 };
 
 constexpr Input kInputs[] = {
-    {"A", SDL_CONTROLLER_BUTTON_A, 0, 0},
-    {"B", SDL_CONTROLLER_BUTTON_B, 0, 0},
-    {"X", SDL_CONTROLLER_BUTTON_X, 0, 0},
-    {"Y", SDL_CONTROLLER_BUTTON_Y, 0, 0},
-    {"Back", SDL_CONTROLLER_BUTTON_BACK, 0, 0},
-    {"Start", SDL_CONTROLLER_BUTTON_START, 0, 0},
-    {"LB", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0, 0},
-    {"RB", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0, 0},
-    {"Up", SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 0},
-    {"Down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, 0},
-    {"Left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0},
-    {"Right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, 0},
-    {"LT", -1, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767},
-    {"RT", -1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767},
-    {"StickLeft", -1, SDL_CONTROLLER_AXIS_LEFTX, -32768},
-    {"StickRight", -1, SDL_CONTROLLER_AXIS_LEFTX, 32767},
+    {"A", SDL_CONTROLLER_BUTTON_A, 0, 0, 0},
+    {"B", SDL_CONTROLLER_BUTTON_B, 0, 0, 0},
+    {"X", SDL_CONTROLLER_BUTTON_X, 0, 0, 0},
+    {"Y", SDL_CONTROLLER_BUTTON_Y, 0, 0, 0},
+    {"Back", SDL_CONTROLLER_BUTTON_BACK, 0, 0, 0},
+    {"Start", SDL_CONTROLLER_BUTTON_START, 0, 0, 0},
+    {"LB", SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0, 0, 0},
+    {"RB", SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0, 0, 0},
+    {"Up", SDL_CONTROLLER_BUTTON_DPAD_UP, 0, 0, 0},
+    {"Down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, 0, 0},
+    {"Left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0, 0},
+    {"Right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, 0, 0},
+    {"LT", -1, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, -32768},
+    {"RT", -1, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, -32768},
+    {"StickLeft", -1, SDL_CONTROLLER_AXIS_LEFTX, -32768, 0},
+    {"StickRight", -1, SDL_CONTROLLER_AXIS_LEFTX, 32767, 0},
 };
 
 SDL_Joystick* g_pad = nullptr;
@@ -74,7 +75,7 @@ void Apply(const std::set<std::string>& held) {
     const bool now = held.count(input.name) > 0, was = g_held.count(input.name) > 0;
     if (now == was) continue;
     if (input.button >= 0) SDL_JoystickSetVirtualButton(g_pad, input.button, now ? 1 : 0);
-    else SDL_JoystickSetVirtualAxis(g_pad, input.axis, static_cast<Sint16>(now ? input.value : 0));
+    else SDL_JoystickSetVirtualAxis(g_pad, input.axis, static_cast<Sint16>(now ? input.value : input.rest));
     std::fprintf(stderr, "pad: %s %s\n", input.name, now ? "down" : "up");
   }
   g_held = held;
