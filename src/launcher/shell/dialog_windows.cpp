@@ -519,7 +519,13 @@ std::optional<std::filesystem::path> QtDialogs::ChooseTrackFile() {
   chooser.setOption(QFileDialog::DontUseNativeDialog);
   chooser.setFileMode(QFileDialog::ExistingFile);
   QTimer::singleShot(0, &chooser, [&chooser] {
-    if (auto* list = chooser.findChild<QAbstractItemView*>("listView")) list->setFocus();
+    // The list or the detailed view, whichever the chooser shows.
+    for (const char* name : {"listView", "treeView"})
+      if (auto* files = chooser.findChild<QAbstractItemView*>(name); files && files->isVisible()) {
+        files->setFocus();
+        if (!files->currentIndex().isValid() && files->model())
+          files->setCurrentIndex(files->model()->index(0, 0, files->rootIndex()));
+      }
   });
   if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
   return std::filesystem::path(chooser.selectedFiles().front().toStdString());

@@ -242,6 +242,18 @@ TEST_F(ControllerInDialogs, TheTrackImportDialogsAnswerAAndB) {
     const Outcome o = PressWhileShown({input}, [&] { dialogs.TellImport("Track imported:", "alpine (2)"); });
     EXPECT_TRUE(o.leftByPad) << "the import's outcome";
   }
+  std::string focused;
+  QTimer::singleShot(0, [&] {
+    (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+    QWidget* chooser = QApplication::activeModalWidget();
+    (void)QTest::qWaitFor([&] { return chooser->focusWidget() && chooser->focusWidget()->inherits("QAbstractItemView"); },
+                          2000);
+    focused = chooser->focusWidget() ? chooser->focusWidget()->objectName().toStdString() : "";
+    static_cast<QDialog*>(chooser)->done(QDialog::Rejected);
+  });
+  (void)dialogs.ChooseTrackFile();
+  EXPECT_TRUE(focused == "listView" || focused == "treeView") << "the D-pad walks the files, not the name box: "
+                                                                << focused;
   std::optional<std::filesystem::path> file = std::filesystem::path("not cancelled");
   const Outcome chooser = PressWhileShown({PadInput::B}, [&] { file = dialogs.ChooseTrackFile(); });
   EXPECT_TRUE(chooser.leftByPad) << "B cancels the file chooser";
