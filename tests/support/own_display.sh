@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own (Xvfb at 1024 x 768 x 24, the
-# size the whole-game tests use), so no test program shares a display with
+# size the whole-game tests use, or OWN_DISPLAY_SCREEN such as 1280x800x24), so no test program shares a display with
 # another: a shared server refuses connections under load, and a test that
 # grabs or focuses windows must not see another program's. The server picks
 # a free display number itself (-displayfd), so two starts never meet.
@@ -13,7 +13,7 @@ stop() {
   rm -rf "$dir"
 }
 trap 'stop; exit 143' TERM INT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+Xvfb -displayfd 3 -screen 0 "${OWN_DISPLAY_SCREEN:-1024x768x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
 server=$!
 number=""
 for _ in $(seq 1 1200); do  # a minute at most

@@ -124,6 +124,12 @@ void OptionsScreen::BackToMenu() {
   accept();
 }
 
+bool OptionsScreen::TakePadKey(int key) {
+  if (key != Qt::Key_Escape) return false;
+  BackToMenu();
+  return true;
+}
+
 void OptionsScreen::keyPressEvent(QKeyEvent* e) {
   // Keys the controls leave alone do nothing here (no closing on Escape).
   e->accept();

@@ -22,8 +22,12 @@ class Button;
 class Fader;
 struct MenuArt;
 
-class OptionsScreen final : public FramedWindow {  // frmSetup
+class OptionsScreen final : public FramedWindow, public PadReceiver {  // frmSetup
  public:
+  // The controller's B goes back to the menu as "Main Menu" does (settings
+  // saved); the keyboard's Escape does nothing here.
+  bool TakePadKey(int key) override;
+
   // `state`, `art` and `context` (may be null: silent) must outlive the screen.
   OptionsScreen(LauncherState& state, const MenuArt& art, const ControlContext* context, QWidget* owner = nullptr);
 

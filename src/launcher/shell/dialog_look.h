@@ -63,14 +63,17 @@ struct DialogClosing {
   bool byClick;            // any mouse press on the window or its texts
   std::array<uint8_t, 3> keys;  // virtual-key codes that close it; 0 = unused
   DialogGradient gradient;
+  // B on the controller leaves it as its cancel button does (the keyboard's
+  // Escape does not): a controller's B is its way back.
+  bool padBackCancels;
 };
 
 inline constexpr std::array<DialogClosing, 5> DialogClosingTable = {{
-    {DialogKind::Message, "frmMsg", true, {32, 27, 13}, DialogGradient::Diagonal},
-    {DialogKind::Result, "frmRes", true, {32, 27, 13}, DialogGradient::Diagonal},
-    {DialogKind::Task, "frmTask", false, {0, 0, 0}, DialogGradient::Fade},
-    {DialogKind::Name, "frmInp", false, {0, 0, 0}, DialogGradient::Diagonal},
-    {DialogKind::Bonus, "frmCrearBonus", false, {0, 0, 0}, DialogGradient::Fade},
+    {DialogKind::Message, "frmMsg", true, {32, 27, 13}, DialogGradient::Diagonal, false},
+    {DialogKind::Result, "frmRes", true, {32, 27, 13}, DialogGradient::Diagonal, false},
+    {DialogKind::Task, "frmTask", false, {0, 0, 0}, DialogGradient::Fade, true},
+    {DialogKind::Name, "frmInp", false, {0, 0, 0}, DialogGradient::Diagonal, false},
+    {DialogKind::Bonus, "frmCrearBonus", false, {0, 0, 0}, DialogGradient::Fade, true},
 }};
 
 const DialogClosing& DialogRules(DialogKind dialog);

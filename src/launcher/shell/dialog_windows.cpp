@@ -1,5 +1,6 @@
 #include "launcher/shell/dialog_windows.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTimer>
 #include <cmath>
 #include <initializer_list>
 #include <map>
@@ -46,6 +48,7 @@ class Pane final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     if (picture_.isNull()) return;
     QPainter painter(this);
+    PaintArtFor(painter, *this);
     if (tiled_)
       painter.drawTiledPixmap(rect(), picture_);
     else
@@ -128,6 +131,12 @@ void FramedWindow::CentreOnScreen() {
   move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
+void FramedWindow::SetClientHeight(int height) {
+  setFixedSize(width(), height + 4);
+  client_->resize(client_->width(), height);
+  CentreOnScreen();
+}
+
 void FramedWindow::paintEvent(QPaintEvent*) {
   // A raised two-pixel border, as a fixed dialog frame without a title bar.
   QPainter p(this);
@@ -168,6 +177,12 @@ void LauncherDialog::keyPressEvent(QKeyEvent* e) {
   // Never the dialog's default handling: that would close on Escape.
   e->accept();
   if (DialogClosesOnKey(kind_, platform::VirtualKeyForQtEvent(*e))) accept();
+}
+
+bool LauncherDialog::TakePadKey(int key) {
+  if (key != Qt::Key_Escape || !DialogRules(kind_).padBackCancels) return false;
+  reject();
+  return true;
 }
 
 void LauncherDialog::mousePressEvent(QMouseEvent* e) {
@@ -262,6 +277,58 @@ void TaskDialog::showEvent(QShowEvent* e) {
   ok_->setFocus();
 }
 
+// The controller's letters below the name box: a band in the buttons' colours
+// with the grid of name_letters.h, the chosen cell lit, and a line that says
+// which button does what.
+class LetterGrid final : public QWidget {
+ public:
+  static constexpr int CellWidth = 28, CellHeight = 20, Left = 18, Top = 6;
+
+  explicit LetterGrid(QWidget* parent) : QWidget(parent) {
+    setObjectName("letterGrid");
+    setGeometry(0, DialogClientHeight, DialogClientWidth, NameDialog::LetterGridHeight);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+  }
+  void SetCursor(LetterCursor cursor) {
+    cursor_ = cursor;
+    update();
+  }
+  // Where a cell lies in the grid's own coordinates.
+  static QRect CellRect(int row, int column) {
+    return QRect(Left + column * CellWidth, Top + row * CellHeight, CellWidth - 2, CellHeight - 2);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.fillRect(rect(), kBandFill);
+    p.setPen(kBandRim);
+    p.drawLine(0, 0, width() - 1, 0);
+    const QFont letters = LauncherFont(kComic, 11.25);
+    const QFont words = LauncherFont(kComic, 8.25);
+    for (int row = 0; row < LetterRows; ++row)
+      for (int column = 0; column < LetterColumns; ++column) {
+        const LetterCell cell = LetterAt(row, column);
+        const QRect r = CellRect(row, column);
+        const bool lit = cursor_ == LetterCursor{row, column};
+        if (lit) p.fillRect(r, kBandRim);
+        else p.fillRect(r, QColor(48, 70, 90));
+        p.setPen(lit ? QColor(14, 37, 53) : QColor(Qt::white));
+        p.setFont(cell.label.size() > 1 ? words : letters);
+        p.drawText(r, Qt::AlignCenter, QString::fromLatin1(cell.label.data(), static_cast<int>(cell.label.size())));
+      }
+    p.setPen(QColor(Qt::white));
+    p.setFont(LauncherFont("Tahoma", 8.25));
+    p.drawText(QRect(0, Top + LetterRows * CellHeight, width(), height() - Top - LetterRows * CellHeight),
+               Qt::AlignCenter, "Controller: A types the letter, B takes one back, OK is done");
+  }
+
+ private:
+  LetterCursor cursor_;
+};
+
 NameDialog::NameDialog(QWidget* owner) : LauncherDialog(owner, DialogKind::Name) {
   const auto centre = Qt::AlignHCenter | Qt::AlignTop;
   AddLabel(Client(), "Label1", "You have beat a record!", 4, 24, 393, 25, kComic, 15.75, centre);
@@ -277,12 +344,15 @@ NameDialog::NameDialog(QWidget* owner) : LauncherDialog(owner, DialogKind::Name)
   pal.setColor(QPalette::Base, QColor(34, 52, 68));
   pal.setColor(QPalette::Text, Qt::white);
   text_->setPalette(pal);
-  connect(text_, &QLineEdit::returnPressed, this, [this] {
-    if (auto name = AcceptedRecordName(text_->text().toStdString())) {
-      name_ = *name;
-      accept();
-    }
-  });
+  connect(text_, &QLineEdit::returnPressed, this, [this] { TryAccept(text_->text().toStdString()); });
+  grid_ = new LetterGrid(Client());
+}
+
+void NameDialog::TryAccept(const std::string& typed) {
+  if (auto name = AcceptedRecordName(typed)) {
+    name_ = *name;
+    accept();
+  }
 }
 
 std::string NameDialog::Ask() {
@@ -294,7 +364,42 @@ std::string NameDialog::Ask() {
 
 void NameDialog::showEvent(QShowEvent* e) {
   LauncherDialog::showEvent(e);
+  cursor_ = StartCursor(text_->text().toStdString());
+  grid_->SetCursor(cursor_);
   text_->setFocus();
+}
+
+void NameDialog::ShowLetterGrid() {
+  if (grid_->isVisible()) return;
+  grid_->show();
+  SetClientHeight(DialogClientHeight + LetterGridHeight);
+}
+
+bool NameDialog::LetterGridShown() const { return grid_->isVisible(); }
+
+bool NameDialog::TakePadKey(int key) {
+  ShowLetterGrid();
+  const std::string typed = text_->text().toStdString();
+  switch (key) {
+    case Qt::Key_Up: cursor_ = MoveCursor(cursor_, -1, 0); break;
+    case Qt::Key_Down: cursor_ = MoveCursor(cursor_, 1, 0); break;
+    case Qt::Key_Left: cursor_ = MoveCursor(cursor_, 0, -1); break;
+    case Qt::Key_Right: cursor_ = MoveCursor(cursor_, 0, 1); break;
+    case Qt::Key_Escape:
+    case Qt::Key_Backspace:
+      text_->setText(QString::fromStdString(TakeBackLetter(typed)));
+      break;
+    case Qt::Key_Return: {
+      const LetterPress press = PressLetter(typed, LetterAt(cursor_.row, cursor_.column));
+      text_->setText(QString::fromStdString(press.text));
+      if (press.confirmed) TryAccept(*press.confirmed);
+      break;
+    }
+    default:
+      break;  // the other buttons do nothing here
+  }
+  grid_->SetCursor(cursor_);
+  return true;
 }
 
 BonusDialog::BonusDialog(QWidget* owner, const MenuArt& art, const ControlContext* context)
@@ -405,10 +510,26 @@ std::optional<std::string> AskNameBox(QWidget* owner, const std::string& questio
 }  // namespace
 
 std::optional<std::filesystem::path> QtDialogs::ChooseTrackFile() {
-  const QString file = QFileDialog::getOpenFileName(owner_, "Import track or lap", QDir::homePath(),
-                                                    "Dravo tracks and laps (*.dravo-track *.dravo-replay);;All files (*)");
-  if (file.isEmpty()) return std::nullopt;
-  return std::filesystem::path(file.toStdString());
+  // Qt's own chooser, not the desktop's: the controller's keys reach only
+  // the launcher's own windows. It opens with the list of files in the
+  // keyboard's focus, so the D-pad walks the files, A opens a folder or
+  // takes a file, X goes a folder up and B cancels.
+  QFileDialog chooser(owner_, "Import track or lap", QDir::homePath(),
+                      "Dravo tracks and laps (*.dravo-track *.dravo-replay);;All files (*)");
+  chooser.setObjectName("chooseTrackFile");
+  chooser.setOption(QFileDialog::DontUseNativeDialog);
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  QTimer::singleShot(0, &chooser, [&chooser] {
+    // The list or the detailed view, whichever the chooser shows.
+    for (const char* name : {"listView", "treeView"})
+      if (auto* files = chooser.findChild<QAbstractItemView*>(name); files && files->isVisible()) {
+        files->setFocus();
+        if (!files->currentIndex().isValid() && files->model())
+          files->setCurrentIndex(files->model()->index(0, 0, files->rootIndex()));
+      }
+  });
+  if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return std::nullopt;
+  return std::filesystem::path(chooser.selectedFiles().front().toStdString());
 }
 
 std::optional<std::string> QtDialogs::AskImportName(const std::string& question, const std::string& offered) {

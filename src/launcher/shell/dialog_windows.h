@@ -15,6 +15,8 @@
 #include "launcher/launcher.h"
 #include "launcher/shell/dialog_look.h"
 #include "launcher/shell/dialogs.h"
+#include "launcher/shell/gamepad_keys.h"
+#include "launcher/shell/name_letters.h"
 #include "launcher/widgets/menu_sounds.h"
 #include "platform/system/files.h"
 
@@ -65,6 +67,9 @@ class FramedWindow : public QDialog {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // Makes the client area `height` pixels high (the window 4 more), keeping
+  // its width, and centres the window again.
+  void SetClientHeight(int height);
 
  private:
   QWidget* client_;
@@ -77,10 +82,12 @@ QPixmap PaintDialogGradient(DialogGradient gradient);
 // table says; Escape never closes one whose row does not list it. Its
 // background (PaintDialogGradient of its kind) is set by its owner, which
 // shares one picture among the dialogs of one gradient.
-class LauncherDialog : public FramedWindow {
+class LauncherDialog : public FramedWindow, public PadReceiver {
  public:
   LauncherDialog(QWidget* owner, DialogKind kind);
   DialogKind Kind() const { return kind_; }
+  // The controller's B (Escape) cancels the dialogs whose row says so.
+  bool TakePadKey(int key) override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -117,6 +124,8 @@ class TaskDialog final : public LauncherDialog {  // frmTask
   bool movedDown_ = false;
 };
 
+class LetterGrid;
+
 class NameDialog final : public LauncherDialog {  // frmInp
  public:
   explicit NameDialog(QWidget* owner);
@@ -125,11 +134,25 @@ class NameDialog final : public LauncherDialog {  // frmInp
   // takes printable ASCII only: record slots hold single-byte characters.
   std::string Ask();
 
+  // The controller types through a grid of letters below the box
+  // (name_letters.h), shown while a controller is connected: the dialog
+  // grows by LetterGridHeight. Every press of the controller is the grid's.
+  bool TakePadKey(int key) override;
+  void PadPresent() override { ShowLetterGrid(); }
+  void ShowLetterGrid();
+  bool LetterGridShown() const;
+  LetterCursor Cursor() const { return cursor_; }
+  static constexpr int LetterGridHeight = 124;
+
  protected:
   void showEvent(QShowEvent* e) override;
 
  private:
+  void TryAccept(const std::string& typed);
+
   QLineEdit* text_;
+  LetterGrid* grid_;
+  LetterCursor cursor_;
   std::string name_;
 };
 

@@ -7,13 +7,12 @@
 #include <chrono>
 #include <limits>
 
-#include "launcher/shell/dialog_windows.h"
 
 namespace dravo::launcher {
 
 using shared::PadInput;
 
-const std::array<PadMenuKey, 12> PadMenuKeys{{
+const std::array<PadMenuKey, 14> PadMenuKeys{{
     {PadInput::DpadUp, Qt::Key_Up},
     {PadInput::StickUp, Qt::Key_Up},
     {PadInput::DpadDown, Qt::Key_Down},
@@ -24,8 +23,10 @@ const std::array<PadMenuKey, 12> PadMenuKeys{{
     {PadInput::StickRight, Qt::Key_Right},
     {PadInput::A, Qt::Key_Return},
     {PadInput::B, Qt::Key_Escape},
+    {PadInput::X, Qt::Key_Backspace},
     {PadInput::X, Qt::Key_R},
     {PadInput::Y, Qt::Key_L},
+    {PadInput::Back, (Qt::CTRL | Qt::Key_I).toCombined()},
 }};
 
 bool IsMenuOnlyKey(int key) { return key == Qt::Key_R || key == Qt::Key_L; }
@@ -34,12 +35,19 @@ namespace {
 
 // Where a controller key goes: the focus widget of the application, or, when
 // the launcher does not have the desktop's keyboard focus (a player who only
-// uses the controller may never have clicked it), the focus widget of its
-// open modal screen or of its visible window. The controller then works where
-// the keyboard would need the window activated first.
+// uses the controller may never have clicked it) or the desktop has not yet
+// handed it to a dialog just opened, the focus widget of its open modal
+// screen or of its visible window. The controller then works where the
+// keyboard would need the window activated first.
 QWidget* KeyTarget() {
-  if (QWidget* focus = QApplication::focusWidget()) return focus;
-  QWidget* window = QApplication::activeModalWidget();
+  // The application's focus widget, unless it lies outside the modal window
+  // on top or has been hidden: the focus moves over to a newly shown dialog
+  // only when the desktop activates it, and until then it may still name a
+  // button of the dialog that has just closed.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (QWidget* focus = QApplication::focusWidget())
+    if (focus->isVisible() && (!modal || focus->window() == modal)) return focus;
+  QWidget* window = modal;
   if (!window) window = QApplication::activeWindow();
   if (!window)
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -108,8 +116,6 @@ GamepadKeys::GamepadKeys(MakeGamepad make, std::function<bool()> keyboardOnly, s
       return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count();
     };
-  if (!keyboardOnly_)
-    keyboardOnly_ = [] { return dynamic_cast<NameDialog*>(QApplication::activeModalWidget()) != nullptr; };
   timer_.setTimerType(Qt::CoarseTimer);
   connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
   timer_.start(500);
@@ -121,6 +127,9 @@ void GamepadKeys::Poll() {
   pad_->Update();
   const std::vector<int> keys = reader_.Read(ReadPad(*pad_), pad_->Connected(), nowMs_());
   timer_.setInterval(pad_->Connected() ? 30 : 500);
+  if (pad_->Connected())
+    if (QWidget* target = KeyTarget())
+      if (auto* receiver = dynamic_cast<PadReceiver*>(target->window())) receiver->PadPresent();
   if (keys.empty() || (keyboardOnly_ && keyboardOnly_())) return;
   for (int key : keys) {
     // The menu's own letters go to the menu alone: a dialog or the key
@@ -128,12 +137,15 @@ void GamepadKeys::Poll() {
     if (IsMenuOnlyKey(key) && QApplication::activeModalWidget()) continue;
     QWidget* target = KeyTarget();
     if (!target) return;
+    if (auto* receiver = dynamic_cast<PadReceiver*>(target->window()); receiver && receiver->TakePadKey(key)) continue;
     // Sent, not posted: each press is handled (and may open a dialog) before
     // the next key is looked at.
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    const auto modifiers = Qt::KeyboardModifiers(key & Qt::KeyboardModifierMask);
+    const int bare = key & ~Qt::KeyboardModifierMask;
+    QKeyEvent press(QEvent::KeyPress, bare, modifiers);
     QApplication::sendEvent(target, &press);
     if (QWidget* now = KeyTarget()) target = now;
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, bare, modifiers);
     QApplication::sendEvent(target, &release);
   }
 }

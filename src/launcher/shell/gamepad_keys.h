@@ -1,11 +1,14 @@
 // The game controller in the launcher's screens: the D-pad and the left stick
-// move as the arrow keys do, A acts as Enter and B as Escape; X and Y are
-// the menu's R and L (watch the record lap, the last race), given only while
-// no dialog is up. Each input that
-// goes down gives one key press, handed to the widget with the keyboard focus
-// as the keyboard's own press would be, so every screen and dialog answers it
-// with the same focus and sound rules; a direction held repeats its move as a
-// held arrow key does. The name dialog of a new record stays keyboard-only.
+// move as the arrow keys do, A acts as Enter, B as Escape, X as Backspace
+// (a folder up in the file chooser) and Back as Ctrl+I (import a track or a
+// lap); in the menu alone, with no dialog up, X is also R (watch the record
+// lap) and Y is L (watch the last race). Each input that goes down gives one
+// key press, handed to the widget with the keyboard focus as the keyboard's
+// own press would be, so every screen and dialog answers it with the same
+// focus and sound rules; a direction held repeats its move as a held arrow
+// key does. A window that is a PadReceiver is offered each press first: the
+// name dialog of a new record takes them all for its letter grid, the task
+// and bonus dialogs and the options screen take B as their way back.
 #pragma once
 #include <QObject>
 #include <QTimer>
@@ -21,9 +24,21 @@ namespace dravo::launcher {
 // Which Qt key each controller input stands for in the menus.
 struct PadMenuKey {
   shared::PadInput input;
-  int key;  // Qt::Key
+  int key;  // Qt::Key, with Qt::KeyboardModifier bits for a combination (Ctrl+I)
 };
-extern const std::array<PadMenuKey, 12> PadMenuKeys;
+extern const std::array<PadMenuKey, 14> PadMenuKeys;
+
+// A window that answers some of the controller's presses in its own way
+// rather than as the keyboard's key (the keyboard keeps its own meaning).
+class PadReceiver {
+ public:
+  virtual ~PadReceiver() = default;
+  // `key`: the controller's press as its PadMenuKeys key. True when taken:
+  // no key event is sent for it.
+  virtual bool TakePadKey(int key) = 0;
+  // Told at every poll while the window is up and a controller connected.
+  virtual void PadPresent() {}
+};
 // Whether a key of PadMenuKeys is only for the menu itself (R, L).
 bool IsMenuOnlyKey(int key);
 
@@ -63,9 +78,8 @@ class PadMenuReader {
 class GamepadKeys final : public QObject {
  public:
   using MakeGamepad = std::function<std::unique_ptr<platform::Gamepad>()>;
-  // `keyboardOnly`: true while controller keys must not be handed out; empty
-  // means while the name dialog of a new record is up.
-  // `nowMs`: the clock of the repeats (empty: a monotonic system clock).
+  // `keyboardOnly`: true while controller keys must not be handed out
+  // (empty: never). `nowMs`: the clock of the repeats (empty: a monotonic system clock).
   explicit GamepadKeys(MakeGamepad make, std::function<bool()> keyboardOnly = {},
                        std::function<int64_t()> nowMs = {});
 

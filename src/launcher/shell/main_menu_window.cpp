@@ -382,6 +382,12 @@ void MainMenuWindow::ImportChosenTrack() {
   ReturnFocus();
 }
 
+bool MainMenuWindow::TakePadKey(int key) {
+  if (key != (Qt::CTRL | Qt::Key_I).toCombined()) return false;
+  if (Ready()) ImportChosenTrack();
+  return true;
+}
+
 void MainMenuWindow::ImportTrack(const std::filesystem::path& file) {
   if (ending_) return;
   BuildDialogs();
@@ -423,6 +429,7 @@ void MainMenuWindow::EndLauncher() {
 
 void MainMenuWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  PaintArtFor(p, *this);
   if (!art_.background.isNull()) p.drawImage(0, 0, art_.background);
   // The dialogs are built at the next turn of the event loop, once this
   // picture is on the screen (or earlier when one is needed).
@@ -493,6 +500,9 @@ void MainMenuWindow::Refresh() {
     shownPicture_ = v.trackPicture;
     QImage picture;
     if (!shownPicture_.empty()) picture.load(QString::fromStdString(shownPicture_.string()));
+    // A picture of the box's own size is drawn as it is (crisp on a screen of
+    // a whole density ratio); another size is scaled smoothly to the box.
+    imgTrack_->setScaledContents(!picture.isNull() && picture.size() != imgTrack_->size());
     imgTrack_->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
     imgTrack_->setVisible(!picture.isNull());
   }

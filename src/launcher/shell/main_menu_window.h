@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "launcher/launcher.h"
+#include "launcher/shell/gamepad_keys.h"
 #include "launcher/shell/main_menu.h"
 #include "launcher/widgets/menu_art.h"
 #include "launcher/widgets/menu_sounds.h"
@@ -24,9 +25,12 @@ class QtDialogs;
 class SelRegion;
 class TracingDialogs;
 
-class MainMenuWindow : public QWidget {
+class MainMenuWindow : public QWidget, public PadReceiver {
   Q_OBJECT
  public:
+  // The controller's Y (Ctrl+I) imports a track as the link does.
+  bool TakePadKey(int key) override;
+
   // `platform` must outlive the window; its `dialogs` is set to the window's
   // own dialogs.
   MainMenuWindow(LauncherState& state, LauncherPlatform& platform);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <random>
 
+#include "launcher/widgets/scale_form.h"
+
 namespace dravo::launcher {
 
 namespace {
@@ -88,6 +90,7 @@ void AboutScreen::RevealMore() {
 
 void AboutScreen::paintEvent(QPaintEvent* event) {
   QPainter p(this);
+  PaintArtFor(p, *this);
   p.fillRect(event->rect(), Qt::black);
   p.drawImage(0, 0, revealing_ ? canvas_ : credits_);
 }

@@ -6,6 +6,8 @@
 
 #include "launcher/widgets/control_events.h"
 
+#include "launcher/widgets/scale_form.h"
+
 namespace dravo::launcher {
 
 namespace {
@@ -24,6 +26,7 @@ Button::Button(QWidget* parent, const QImage& face, const QImage& highlight, con
 
 void Button::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  PaintArtFor(p, *this);
   p.drawImage(0, 0, hasFocus() ? highlight_ : face_);
 }
 

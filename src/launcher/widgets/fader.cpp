@@ -8,6 +8,8 @@
 #include "launcher/widgets/control_events.h"
 #include "launcher/widgets/fader_rules.h"
 
+#include "launcher/widgets/scale_form.h"
+
 namespace dravo::launcher {
 
 namespace {
@@ -42,6 +44,7 @@ void Fader::SetMax(int max) {
 
 void Fader::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  PaintArtFor(p, *this);
   p.drawImage(0, 0, track_);
   for (int x : fader::TickXs(max_)) {
     p.setPen(Qt::black);

@@ -1,4 +1,5 @@
 #include "launcher/widgets/form_scale.h"
+#include <cmath>
 
 namespace dravo::launcher {
 
@@ -25,6 +26,14 @@ ControlLayout ScaleControl(const ControlLayout& designed, FormUnitsPerPixel unit
   out.top = designed.top * units.ky / DesignUnitsPerPixel;
   out.height = designed.height * units.ky / DesignUnitsPerPixel;
   return out;
+}
+
+}  // namespace dravo::launcher
+
+namespace dravo::launcher {
+
+bool SmoothArtAt(double devicePixelRatio) {
+  return std::abs(devicePixelRatio - std::round(devicePixelRatio)) > 1e-3;
 }
 
 }  // namespace dravo::launcher

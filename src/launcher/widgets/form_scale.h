@@ -35,3 +35,15 @@ ControlLayout ScaleControl(const ControlLayout& designed, FormUnitsPerPixel unit
 float ScaleFontSize(float designPoints, FormUnitsPerPixel units);
 
 }  // namespace dravo::launcher
+
+namespace dravo::launcher {
+
+// How the launcher's pictures (drawn for 96 dpi, one picture pixel to a
+// layout pixel) meet a screen of `devicePixelRatio` device pixels to the
+// layout pixel. At a whole ratio (1, 2, 3) each picture pixel becomes an
+// exact square of device pixels: crisp, nothing smeared. At a ratio between
+// (1.25, 1.5) squares would come out of two sizes, which shows as uneven
+// lines: the pictures are smoothed there instead.
+bool SmoothArtAt(double devicePixelRatio);
+
+}  // namespace dravo::launcher

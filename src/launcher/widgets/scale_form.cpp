@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QOpenGLWidget>
+#include <QPainter>
 #include <QWidget>
 #include <utility>
 #include <vector>
@@ -38,6 +39,14 @@ void ScaleFormToScreen(QWidget* window, int widthPx, int heightPx) {
     font.setPointSizeF(ScaleFontSize(static_cast<float>(font.pointSizeF()), units));
     control->setFont(font);
   }
+}
+
+}  // namespace dravo::launcher
+
+namespace dravo::launcher {
+
+void PaintArtFor(QPainter& painter, const QWidget& widget) {
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, SmoothArtAt(widget.devicePixelRatioF()));
 }
 
 }  // namespace dravo::launcher

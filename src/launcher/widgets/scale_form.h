@@ -21,3 +21,13 @@ namespace dravo::launcher {
 void ScaleFormToScreen(QWidget* window, int widthPx, int heightPx);
 
 }  // namespace dravo::launcher
+
+class QPainter;
+
+namespace dravo::launcher {
+
+// Sets `painter` (painting on `widget`) to draw the launcher's pictures as
+// SmoothArtAt says for the widget's screen.
+void PaintArtFor(QPainter& painter, const QWidget& widget);
+
+}  // namespace dravo::launcher

@@ -9,6 +9,8 @@
 #include "launcher/widgets/tile_compose.h"
 #include "platform/input/keyboard_qt.h"
 
+#include "launcher/widgets/scale_form.h"
+
 namespace dravo::launcher {
 
 SelRegion::SelRegion(QWidget* parent, const ControlContext* context) : QWidget(parent), context_(context) {
@@ -56,6 +58,7 @@ void SelRegion::Shown() {
 void SelRegion::paintEvent(QPaintEvent*) {
   if (!shown_) return;
   QPainter p(this);
+  PaintArtFor(p, *this);
   p.drawImage(0, 0, *shown_);
 }
 

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -384,6 +385,137 @@ TEST_F(PlayCycle, AWonFirstTaskWithALapRecordUnlocksTheDesert) {
   Xdo("key Return");
   ASSERT_TRUE(WaitFor([&] { return LastView().find("track=desert") != std::string::npos; }, 20s)) << LastView();
   EXPECT_NE(LastView().find("level=1 trackLocked=0"), std::string::npos) << LastView();
+}
+
+// The controller a test holds for the programs: the inputs held are written
+// into a file that the preloaded stand-in for SDL's controller update reads
+// (pad_preload.cpp); the programs' lines "pad: A down" say when they saw it.
+class TestPad {
+ public:
+  TestPad(fs::path file, fs::path log) : file_(std::move(file)), log_(std::move(log)) { Write(); }
+  void Hold(const std::string& input) { Set(input, true); }
+  void LetGo(const std::string& input) { Set(input, false); }
+  // Held until a program has seen it down, then let go until seen up: one
+  // press, whatever the program's pace.
+  bool Press(const std::string& input) {
+    const int downs = Count(ReadText(log_), "pad: " + input + " down");
+    const int ups = Count(ReadText(log_), "pad: " + input + " up");
+    Hold(input);
+    const bool down = WaitFor([&] { return Count(ReadText(log_), "pad: " + input + " down") > downs; }, 60s);
+    LetGo(input);
+    const bool up = WaitFor([&] { return Count(ReadText(log_), "pad: " + input + " up") > ups; }, 60s);
+    return down && up;
+  }
+  // Held until `seen` shows in the log `count` times (or a minute passed).
+  bool HoldUntil(const std::string& input, const std::string& seen, int count = 1) {
+    Hold(input);
+    const bool ok = WaitFor([&] { return Count(ReadText(log_), seen) >= count; }, 60s);
+    LetGo(input);
+    return ok;
+  }
+
+ private:
+  void Set(const std::string& input, bool down) {
+    if (down) held_.insert(input);
+    else held_.erase(input);
+    Write();
+  }
+  void Write() {
+    std::string text;
+    for (const std::string& h : held_) text += h + " ";
+    const fs::path fresh = file_.string() + ".new";
+    std::ofstream(fresh) << text;
+    fs::rename(fresh, file_);
+  }
+  fs::path file_, log_;
+  std::set<std::string> held_;
+};
+
+// A player with only a controller: from the menu to a won first task on the
+// straight-road alpine, its lap a new record, the name typed on the name
+// dialog's letter grid, the result and the progress message closed with A.
+TEST_F(PlayCycle, AControllerAloneWinsTheFirstTaskAndNamesTheRecordOnTheLetterGrid) {
+  ASSERT_NO_FATAL_FAILURE(MakePlayersFolder());
+  ASSERT_NO_FATAL_FAILURE(PutStraightRoadAsAlpine(programs_.parent_path().parent_path() / "share/dravo/Maps",
+                                                  game_ / "Maps"));
+  const auto record = ReadRecord(game_, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(record);
+  const fs::path preload = root_ / "pad_preload.so";
+  fs::copy_file(DRAVO_PAD_PRELOAD, preload);
+  TestPad pad(root_ / "pad", log_);
+  testing::GiveToPlayer(home_, player_);
+  std::vector<std::string> env = testing::PlayerEnv(display_.Variable(), home_);
+  env.push_back("LD_PRELOAD=" + preload.string());
+  env.push_back("DRAVO_TEST_PAD=" + (root_ / "pad").string());
+  // A sanitizer build's runtime would refuse to come after the preloaded library.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0");
+  dravo_ = Spawn({(programs_ / platform::ProgramFileName("Dravo")).string()}, env, log_, &player_);
+  ASSERT_GT(dravo_, 0);
+  ASSERT_TRUE(WaitForLog("dravo: ready"));
+  ASSERT_TRUE(WaitForLog("pad: attached")) << "the launcher looks for a controller once it is up";
+
+  // The task tile, A; the task dialog's Start has the focus: A.
+  ASSERT_TRUE(pad.Press("Down"));
+  ASSERT_TRUE(WaitFor([&] { return LastView().find("tile=1") != std::string::npos; }, 20s)) << LastView();
+  ASSERT_TRUE(pad.Press("A"));
+  ASSERT_TRUE(WaitForLog("dravo: dialog task alpine / Arrow / Laps: 2"));
+  std::this_thread::sleep_for(1s);  // the dialog is up a moment after its trace line
+  ASSERT_TRUE(pad.Press("A"));
+  ASSERT_TRUE(WaitForLog("race: racing")) << "Start on the task dialog starts the race";
+  ASSERT_TRUE(WaitForLog("pad: attached", 2)) << "the race has the controller too";
+
+  // Two laps as the keyboard test drives them: first gear (RB), forward
+  // over the checkpoint (RT), stop (LT), reverse (LB twice) slowly back
+  // across the line; then first gear again for the second lap.
+  for (int lap = 1; lap <= 2; ++lap) {
+    if (lap == 2) {  // stopped, then out of reverse
+      pad.Hold("LT");
+      std::this_thread::sleep_for(2s);
+      pad.LetGo("LT");
+      ASSERT_TRUE(pad.Press("RB"));
+    }
+    ASSERT_TRUE(pad.Press("RB"));
+    ASSERT_TRUE(pad.HoldUntil("RT", "race: checkpoint", lap)) << "the car did not reach the checkpoint, lap " << lap;
+    pad.Hold("LT");
+    std::this_thread::sleep_for(2s);
+    pad.LetGo("LT");
+    ASSERT_TRUE(pad.Press("LB"));
+    ASSERT_TRUE(pad.Press("LB"));
+    for (int i = 0; i < 60 && Count(ReadText(log_), "race: lap ") < lap; ++i) {
+      pad.Hold("RT");
+      std::this_thread::sleep_for(400ms);
+      pad.LetGo("RT");
+      std::this_thread::sleep_for(300ms);
+    }
+    ASSERT_EQ(Count(ReadText(log_), "race: lap "), lap) << "lap " << lap << " was not driven";
+  }
+
+  // Back in the menu: the name dialog with its letter grid. The box is
+  // blank, so the grid starts on "A": P is a row down, two on; a two rows
+  // down from there, two back; d three on; then down to the last row and
+  // left round to "OK".
+  ASSERT_TRUE(WaitForLog("dravo: dialog name")) << "the laps beat " << record->time;
+  std::this_thread::sleep_for(1s);
+  for (const char* input : {"Down", "Right", "Right", "A", "Down", "Left", "Left", "A", "Right", "Right", "Right", "A",
+                            "Down", "Down", "Left", "Left", "Left", "Left", "A"})
+    ASSERT_TRUE(pad.Press(input)) << input;
+  ASSERT_TRUE(WaitForLog("dravo: dialog result "));
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(pad.Press("A"));
+  ASSERT_TRUE(WaitForLog("dravo: dialog message Good race, / new track available"));
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(pad.Press("A"));
+  ASSERT_TRUE(WaitForLog("dravo: ready", 2));
+
+  const auto now = ReadRecord(game_, "\\Maps\\alpine.race_map", 1);
+  ASSERT_TRUE(now);
+  EXPECT_EQ(now->name, "Pad");
+  EXPECT_LT(now->time, record->time);
+  LauncherState saved;
+  LoadSettings(saved, game_);
+  EXPECT_EQ(saved.progressLevel, 1) << "the won task raised the level";
 }
 
 TEST_F(PlayCycle, F5InTheEditorTestDrivesTheTrackWithTheMenuOpenAndTheEditorComesBack) {

@@ -54,3 +54,17 @@ TEST(FormScale, DifferentHorizontalAndVerticalDensitiesScaleTheirOwnAxes) {
 
 }  // namespace
 }  // namespace dravo::launcher
+
+namespace dravo::launcher {
+namespace {
+
+TEST(ArtOnDenseScreens, PicturesStayCrispAtWholeRatiosAndAreSmoothedBetween) {
+  struct Case {
+    double ratio;
+    bool smooth;
+  } const cases[] = {{1.0, false}, {2.0, false}, {3.0, false}, {1.25, true}, {1.5, true}, {1.75, true}};
+  for (const Case& c : cases) EXPECT_EQ(SmoothArtAt(c.ratio), c.smooth) << c.ratio;
+}
+
+}  // namespace
+}  // namespace dravo::launcher

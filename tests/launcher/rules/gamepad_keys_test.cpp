@@ -1,6 +1,6 @@
 // Which menu keys a controller gives: one press for each input that goes
 // down, the D-pad and the stick as the arrows, A as Enter, B as Escape, X
-// and Y as the menu's R and L.
+// as Backspace (and the menu's R), Y as the menu's L, Back as Ctrl+I.
 #include "launcher/shell/gamepad_keys.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,11 @@ TEST(GamepadMenuKeys, EachInputGoingDownGivesItsKeyOnce) {
        Holding({PadInput::DpadRight, PadInput::StickRight}), {}},
       {"A is Enter", Holding({}), Holding({PadInput::A}), {Qt::Key_Return}},
       {"B is Escape", Holding({}), Holding({PadInput::B}), {Qt::Key_Escape}},
-      {"X is the menu's R: watch the record lap", Holding({}), Holding({PadInput::X}), {Qt::Key_R}},
+      {"X is Backspace, and the menu's R: watch the record lap", Holding({}), Holding({PadInput::X}),
+       {Qt::Key_Backspace, Qt::Key_R}},
       {"Y is the menu's L: watch the last race", Holding({}), Holding({PadInput::Y}), {Qt::Key_L}},
+      {"Back is Ctrl+I: import a track or a lap", Holding({}), Holding({PadInput::Back}),
+       {(Qt::CTRL | Qt::Key_I).toCombined()}},
       {"triggers, shoulders and Start give no menu key", Holding({}),
        Holding({PadInput::LeftTrigger, PadInput::RightTrigger, PadInput::LeftShoulder, PadInput::Start}), {}},
       {"two new inputs give two keys in table order", Holding({}), Holding({PadInput::A, PadInput::DpadDown}),
