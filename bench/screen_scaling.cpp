@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/input/keyboard.h"
 #include "platform/system/clock.h"
@@ -98,6 +99,9 @@ void BM_FullScreenAgainstWindow(benchmark::State& state) {
     return;
   }
   constexpr int FramesPerBlock = 20;
+  const bool timing = std::getenv("DRAVO_BENCH_FRAME_TIMING") != nullptr;
+  window->race.graphics.device->SetFrameTiming(timing);
+  screen->race.graphics.device->SetFrameTiming(timing);
   double windowSeconds = 0, screenSeconds = 0;
   for (auto _ : state) {
     windowSeconds += SecondsFor(*window, FramesPerBlock);
@@ -110,6 +114,17 @@ void BM_FullScreenAgainstWindow(benchmark::State& state) {
   state.counters["ratio"] = windowSeconds / screenSeconds;
   state.counters["render_w"] = render.width;
   state.counters["render_h"] = render.height;
+  if (timing) {
+    // Milliseconds a frame spent finishing its pixels, scaling them onto the
+    // window and handing them to the window system.
+    for (auto [name, scene] : {std::pair{"window_", window.get()}, std::pair{"screen_", screen.get()}}) {
+      const gfx::DeviceStats st = scene->race.graphics.device->Stats();
+      const double n = static_cast<double>(st.frames);
+      state.counters[std::string(name) + "raster_ms"] = 1000 * st.rasterSeconds / n;
+      state.counters[std::string(name) + "copy_ms"] = 1000 * st.copySeconds / n;
+      state.counters[std::string(name) + "swap_ms"] = 1000 * st.swapSeconds / n;
+    }
+  }
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(screen->window->NativeHandle()), &w, &h);
   state.counters["screen_w"] = w;

@@ -242,12 +242,13 @@ void UploadText(Race& race, int first, int count) {
   g.device->UpdateVertexBuffer(g.HudTextBuffer, first, std::span<const gfx::WorldVertex>(moved.data(), count));
 }
 
-// Uploads the dial and the needle, moved with the left edge.
+// Uploads the dial face, moved with the left edge, and the needle (whose
+// pivot DrawNeedle moves with it).
 void UploadDial(Race& race) {
   auto& g = race.graphics;
   if (!g.device || g.AnalogBuffer == 0) return;
   auto a = race.panel.AnalogVertices;
-  for (auto& v : a) v.x += ShiftOf(race.panel, PanelAnchor::Left);
+  for (int i = 0; i < PanelState::NeedleFirstVertex; ++i) a[static_cast<size_t>(i)].x += ShiftOf(race.panel, PanelAnchor::Left);
   g.device->UpdateVertexBuffer(g.AnalogBuffer, 0, a);
 }
 

@@ -95,6 +95,7 @@ double PixelsFromItsPlace(const Element& e, const std::vector<gfx::WorldVertex>&
 struct Layout {
   std::map<std::string, double> places;  // element -> pixels from its place
   double needlePivot = 0;                // pixels from the left edge
+  std::vector<float> needleShape;         // x of the needle's vertices about its pivot
   int width = 0;
 };
 
@@ -126,9 +127,12 @@ std::vector<Layout> DashboardOnScreens(bool compact, const std::vector<gfx::Scre
       const auto analog = compact ? std::vector<gfx::WorldVertex>{} : device.BufferVertices(race.graphics.AnalogBuffer);
       for (const Element& e : elements)
         l.places[e.name] = PixelsFromItsPlace(e, text, analog, race.graphics.Projection, l.width);
+      // The needle turns about its pivot, which its draw's world transform
+      // places; its own vertices stay about the pivot.
       for (const gfx::DrawRecord& d : device.SceneDraws())
         if (!compact && d.buffer == race.graphics.AnalogBuffer && d.startVertex == 6)
           l.needlePivot = (d.state.transforms[0].m[3][0] * race.graphics.Projection.m[0][0] + 1) / 2 * l.width;
+      for (size_t v = 6; v < analog.size(); ++v) l.needleShape.push_back(analog[v].x);
       layouts.push_back(l);
       if (index < screens.size()) {
         const gfx::ScreenFit& s = screens[index];
@@ -184,7 +188,10 @@ TEST(WideView, TheDashboardKeepsItsElementsAtTheirEdgesOnEveryScreen) {
       EXPECT_EQ(l.width, screens[i - 1].renderWidth);
       for (const Element& e : panel.elements)
         EXPECT_NEAR(l.places.at(e.name), designed.places.at(e.name), 0.05) << e.name;
-      if (!panel.compact) EXPECT_NEAR(l.needlePivot, designed.needlePivot, 0.05) << "the needle stays on the dial";
+      if (!panel.compact) {
+        EXPECT_NEAR(l.needlePivot, designed.needlePivot, 0.05) << "the needle stays on the dial";
+        EXPECT_EQ(l.needleShape, designed.needleShape) << "moved once, by its pivot";
+      }
     }
   }
 }
