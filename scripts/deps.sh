@@ -7,7 +7,7 @@ PKGS=(g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libgl-dev libgl1-m
       qt6-base-dev libqt6opengl6-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       clang libclang-rt-14-dev llvm
-      xvfb xauth xdotool openbox imagemagick fonts-dejavu-core fonts-liberation2 fonts-comic-neue
+      xvfb xauth xdotool openbox x11-xserver-utils imagemagick fonts-dejavu-core fonts-liberation2 fonts-comic-neue
       dpkg-dev file appstream desktop-file-utils lintian man-db)
 missing=()
 for p in "${PKGS[@]}"; do

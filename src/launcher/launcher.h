@@ -27,11 +27,12 @@ inline constexpr int32_t TimeCap = shared::kTimeCap;  // 9:59.00, also "no time 
 
 // The option sliders of the options screen: the seven of display, sound and
 // driving, then the ghost to race against (off, the record lap, the
-// player's own best lap, an imported lap: shared::GhostChoice's numbers).
-// Each value is kept within 0..Max by OptionSliders::Set, as the slider
-// control limits what it is given.
-enum class Option : int { Screen, BPP, TL, Det, Vol, Gear, Sens, Ghost };
-inline constexpr int OptionCount = 8;
+// player's own best lap, an imported lap: shared::GhostChoice's numbers),
+// then the race in a window instead of full screen (off / on). Each value is
+// kept within 0..Max by OptionSliders::Set, as the slider control limits
+// what it is given.
+enum class Option : int { Screen, BPP, TL, Det, Vol, Gear, Sens, Ghost, Window };
+inline constexpr int OptionCount = 9;
 
 struct OptionSlider {
   const char* name;  // fadScreen, fadBPP, ...
@@ -39,7 +40,7 @@ struct OptionSlider {
   int16_t designValue;
 };
 inline constexpr std::array<OptionSlider, OptionCount> OptionSliderTable = {{
-    {"fadScreen", 5, 2},
+    {"fadScreen", 6, 2},  // the six render sizes, then "Desktop"
     {"fadBPP", 1, 1},
     {"fadTL", 1, 1},
     {"fadDet", 1, 1},
@@ -47,10 +48,11 @@ inline constexpr std::array<OptionSlider, OptionCount> OptionSliderTable = {{
     {"fadGear", 1, 0},
     {"fadSens", 4, 2},
     {"fadGhost", 3, 1},
+    {"fadWindow", 1, 0},  // the race full screen (0) or in a window (1)
 }};
 
 struct OptionSliders {
-  std::array<int16_t, OptionCount> value = {2, 1, 1, 1, 1, 0, 2, 1};
+  std::array<int16_t, OptionCount> value = {2, 1, 1, 1, 1, 0, 2, 1, 0};
   int16_t Get(Option o) const { return value[static_cast<int>(o)]; }
   // Limits to 0..Max of the slider.
   void Set(Option o, int v) {

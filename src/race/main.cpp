@@ -78,8 +78,10 @@ int main(int, char**) {
   race.platform.keyboard = &keyboard;
   race.platform.clock = &clock;
   race.platform.starter = &starter;
-  race.platform.makeDevice = [](platform::Window& w, gfx::DisplayMode mode) {
-    return gfx::CreateFullscreenDevice(w.NativeHandle(), mode);
+  race.platform.makeDevice = [](platform::Window& w, gfx::DisplayMode mode, gfx::ScreenPlace place) {
+    gfx::FullscreenOptions options;
+    options.place = place;
+    return gfx::CreateFullscreenDevice(w.NativeHandle(), mode, options);
   };
   race.platform.makeSound = [] { return sound::CreateOpenAlDevice(); };
   race.platform.terminationRequested = [] { return terminationSignal != 0; };

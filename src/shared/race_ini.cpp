@@ -67,6 +67,7 @@ std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& v) {
   lines.push_back("Ghost," + PrintNumberField(v.ghost));
   lines.push_back(std::string(DrivingKeySettingNames[RestartKeyIndex]) + "," +
                   PrintNumberField(v.keyCodes[RestartKeyIndex]));
+  if (v.window != 0) lines.push_back(std::string(WindowSettingName) + ", 1");
   if (v.returnTo == ReturnTo::Editor)
     lines.push_back(std::string(ReturnSettingName) + ", " + std::string(ReturnToEditorWord));
   if (v.replay == ReplayToWatch::Last || v.replay == ReplayToWatch::Record)

@@ -85,12 +85,17 @@ ReplayToWatch ReplayToWatchFromSetting(const std::optional<std::string>& value);
 enum class GhostChoice : int16_t { Off = 0, Record = 1, OwnBest = 2, Imported = 3 };
 GhostChoice GhostChoiceOfNumber(double number);
 
+// An optional line "Window, 1" starts the race in a resizable window instead
+// of full screen; no line (an older hand-off) or 0 is full screen.
+inline constexpr std::string_view WindowSettingName = "Window";
+
 struct RaceIniValues {
   std::string trackName = "alpine";  // Maps\<trackName>.race_map
   int32_t record = kTimeCap;
   int32_t controlTime = kTimeCap;
   std::string carName = "Arrow";  // Cars\<carName>.x
-  int screenWidth = 800, screenHeight = 600;
+  int screenWidth = 800, screenHeight = 600;  // 0 x 0: "Desktop"
+  int window = 0;  // 1 adds the line "Window, 1"
   int setupPanel = 0;  // 1 for 640-wide screens
   int bpp = 32;
   int detailWorld = 1, detailSky = 1;
@@ -108,7 +113,8 @@ struct RaceIniValues {
 };
 
 // Lines 2..29 of the file (everything but the stamp line), without line
-// ends; a test drive's 30th line, "Return, editor", after them.
+// ends; then "Window, 1" for a race in a window, a test drive's "Return,
+// editor" and a replay's line.
 std::vector<std::string> RaceIniLinesWithoutStamp(const RaceIniValues& values);
 
 // The whole file: "Dravo, <stamp>" then the other lines, each ended by CR LF.

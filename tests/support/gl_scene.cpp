@@ -15,9 +15,10 @@ void UseFullscreenGl(race::Race& r, const std::filesystem::path& app, platform::
   r.platform.window = &window;
   r.platform.keyboard = &keyboard;
   r.platform.clock = &clock;
-  r.platform.makeDevice = [offscreen](platform::Window& w, gfx::DisplayMode mode) {
+  r.platform.makeDevice = [offscreen](platform::Window& w, gfx::DisplayMode mode, gfx::ScreenPlace place) {
     gfx::FullscreenOptions options;
     options.offscreenBackBuffer = offscreen;
+    options.place = place;
     return gfx::CreateFullscreenDevice(w.NativeHandle(), mode, options);
   };
   r.graphics.ReferenceDrawing = reference;

@@ -284,8 +284,14 @@ HeadlessRace::HeadlessRace(const GameFolder& game) : race(std::make_unique<race:
   p.keyboard = &keyboard;
   p.clock = &clock;
   p.starter = &starter;
-  p.makeDevice = [](platform::Window&, gfx::DisplayMode mode) {
-    return gfx::CreateNullDevice(mode, /*loadTextures=*/false);
+  p.makeDevice = [this](platform::Window&, gfx::DisplayMode mode, gfx::ScreenPlace place) {
+    askedMode = mode;
+    askedPlace = place;
+    // "Desktop" (0 x 0) on the harness's screen.
+    if (mode.width <= 0 || mode.height <= 0) mode = {DesktopWidth, DesktopHeight, mode.bitsPerPixel};
+    auto device = gfx::CreateNullDevice(mode, /*loadTextures=*/false);
+    device->SetScreenPlace(place);
+    return device;
   };
   p.makeSound = [] { return sound::CreateNullDevice(); };
   p.tellPlayer = [this](const std::string& title, const std::string& text) {

@@ -170,6 +170,12 @@ class ScriptedWindow final : public platform::Window {
 struct HeadlessRace {
   explicit HeadlessRace(const GameFolder& game);
 
+  // The screen a "Desktop" race is drawn for, and what the race asked its
+  // device for: the render size from race.ini and full screen or a window.
+  static constexpr int DesktopWidth = 1920, DesktopHeight = 1080;
+  gfx::DisplayMode askedMode{};
+  gfx::ScreenPlace askedPlace = gfx::ScreenPlace::FullScreen;
+
   platform::ScriptedKeyboard keyboard;
   // 1 MHz; every read moves it on by 1 ms, so the physics' tick wait ends.
   platform::ManualClock clock{1'000'000, 1000};

@@ -35,8 +35,9 @@ const char* const kHelp =
     "  --laps N            laps to drive; -1 endless practice (default -1)\n"
     "  --record TICKS      lap time to beat, 1/256 s (default: the track's record for the car)\n"
     "  --control TICKS     reference time shown while checkpoints remain (default: record)\n"
-    "  --width N           screen width (default 800)\n"
-    "  --height N          screen height (default 600)\n"
+    "  --width N           render width (default 800; 0 with --height 0: \"Desktop\")\n"
+    "  --height N          render height (default 600; 0: the screen's own)\n"
+    "  --window            race in a resizable window (default full screen)\n"
     "  --bpp N             colour depth, 16 or 32 (default 32)\n"
     "  --detail 0|1        world and sky texture detail (default 1)\n"
     "  --tl 0|1            hardware transform and lighting (default 1)\n"
@@ -149,11 +150,13 @@ int main(int argc, char** argv) {
     } else if (a == "--control") {
       if (!(control = number(0, 2147483647))) return Fail("--control needs ticks");
     } else if (a == "--width") {
-      if (!(n = number(1, 32767))) return Fail("--width needs a number");
+      if (!(n = number(0, 32767))) return Fail("--width needs a number");
       v.screenWidth = static_cast<int>(*n);
     } else if (a == "--height") {
-      if (!(n = number(1, 32767))) return Fail("--height needs a number");
+      if (!(n = number(0, 32767))) return Fail("--height needs a number");
       v.screenHeight = static_cast<int>(*n);
+    } else if (a == "--window") {
+      v.window = 1;
     } else if (a == "--bpp") {
       if (!(n = number(16, 32)) || (*n != 16 && *n != 32)) return Fail("--bpp takes 16 or 32");
       v.bpp = static_cast<int>(*n);

@@ -13,8 +13,8 @@ std::string OptionValueText(Option option, int value) {
   const int v = limited.Get(option);
   switch (option) {
     case Option::Screen: {
-      static constexpr const char* kModes[] = {"640*480",  "800*600",   "1024*768",
-                                               "1280*960", "1280*1024", "1600*1200"};
+      static constexpr const char* kModes[] = {"640*480",  "800*600",   "1024*768", "1280*960",
+                                               "1280*1024", "1600*1200", "Desktop"};
       return kModes[v];
     }
     case Option::BPP: return v == 0 ? "16 Bit" : "32 Bit";
@@ -24,6 +24,7 @@ std::string OptionValueText(Option option, int value) {
     case Option::Gear: return v == 0 ? "Automatic" : "Manual";
     case Option::Sens: return std::to_string(v + 1);
     case Option::Ghost: return GhostChoiceTexts[static_cast<size_t>(v)];
+    case Option::Window: return v == 0 ? "Off" : "On";
   }
   return {};
 }

@@ -12,10 +12,11 @@
 
 namespace dravo::launcher {
 
-// Text of a slider's value label: "640*480".."1600*1200", "16 Bit"/"32 Bit",
-// "Software"/"Hardware", "Low"/"High", volume * 10 ("0".."100"),
-// "Automatic"/"Manual", sensitivity + 1 ("1".."5"), GhostChoiceTexts for
-// the ghost. `value` is taken as the slider keeps it (limited to 0..Max).
+// Text of a slider's value label: "640*480".."1600*1200" then "Desktop" (the
+// race's render size), "16 Bit"/"32 Bit", "Software"/"Hardware", "Low"/"High",
+// volume * 10 ("0".."100"), "Automatic"/"Manual", sensitivity + 1 ("1".."5"),
+// GhostChoiceTexts for the ghost, "Off"/"On" for the window. `value` is taken
+// as the slider keeps it (limited to 0..Max).
 std::string OptionValueText(Option option, int value);
 // The ghost slider's values by shared::GhostChoice number.
 inline constexpr std::array<const char*, 4> GhostChoiceTexts = {"Off", "Record", "My best", "Imported"};
@@ -24,12 +25,12 @@ static_assert(GhostChoiceTexts.size() == size_t{OptionSliderTable[static_cast<in
 // Text of a key button's value label: the key's five-character name.
 std::string KeyValueText(uint8_t code);
 
-// Options window: outer 504 x 620, client 500 x 616 (the restart key's row
-// added 28 to the first screen's 588).
+// Options window: outer 504 x 648, client 500 x 644 (the restart key's row
+// and the window's added 28 each to the first screen's 588).
 inline constexpr int OptionsOuterWidth = 504;
-inline constexpr int OptionsOuterHeight = 620;
+inline constexpr int OptionsOuterHeight = 648;
 inline constexpr int OptionsClientWidth = 500;
-inline constexpr int OptionsClientHeight = 616;
+inline constexpr int OptionsClientHeight = 644;
 
 // Colour of background column i (0..499): flat (107,135,149) within 60 columns
 // of the middle (250), darkening evenly to (50,84,103) at the edges.
@@ -46,12 +47,12 @@ struct OptionsRow {
   const char* valueName;    // labScreen...; "" for the Main Menu row
   int controlTop;           // sliders at left 192 (120 x 20), buttons at 228 (48 x 16)
   int labelTop;             // caption and value label top (both 25 high)
-  int focusOrder;           // 1..19
+  int focusOrder;           // 1..20
 };
 
 // Caption labels span x -4..177 (right-aligned); value labels are 117 x 25 at
-// x 324; the Main Menu row has its caption at (56, 560) 181 x 25 and its
-// button at (264, 568). The controller's legend sits below it, at y 588.
+// x 324; the Main Menu row has its caption at (56, 588) 181 x 25 and its
+// button at (264, 596). The controller's legend sits below it, at y 616.
 inline constexpr int SliderLeft = 192;
 inline constexpr int KeyButtonLeft = 228;
 inline constexpr int CaptionLeft = -4;
@@ -60,9 +61,9 @@ inline constexpr int ValueLeft = 324;
 inline constexpr int ValueWidth = 117;
 inline constexpr int RowLabelHeight = 25;
 
-inline constexpr int GamepadLegendTop = 588;
+inline constexpr int GamepadLegendTop = 616;
 
-inline constexpr std::array<OptionsRow, 19> OptionsRows = {{
+inline constexpr std::array<OptionsRow, 20> OptionsRows = {{
     {OptionsRowKind::Slider, 0, "Label1", "Screen Resolution", "fadScreen", "labScreen", 76, 72, 1},
     {OptionsRowKind::Slider, 1, "Label2", "Color Depth", "fadBPP", "labBPP", 100, 96, 2},
     {OptionsRowKind::Slider, 2, "Label3", "T&L", "fadTL", "labTL", 124, 120, 3},
@@ -81,7 +82,8 @@ inline constexpr std::array<OptionsRow, 19> OptionsRows = {{
     {OptionsRowKind::Key, 8, "Label24", "Take Screen", "butScreenShot", "labScreenShot", 488, 480, 16},
     {OptionsRowKind::Key, 9, "Label27", "Restart", "butRestart", "labRestart", 512, 504, 17},
     {OptionsRowKind::Slider, 7, "Label26", "Ghost", "fadGhost", "labGhost", 536, 532, 18},
-    {OptionsRowKind::MainMenu, 0, "Label25", "Main Menu", "butMnu", "", 568, 560, 19},
+    {OptionsRowKind::Slider, 8, "Label28", "Window", "fadWindow", "labWindow", 564, 560, 19},
+    {OptionsRowKind::MainMenu, 0, "Label25", "Main Menu", "butMnu", "", 596, 588, 20},
 }};
 
 // The row (index into OptionsRows) of a slider or key button.

@@ -50,7 +50,7 @@ class OptionsScreen final : public FramedWindow, public PadReceiver {  // frmSet
   Fader* Slider(Option o) const { return sliders_[static_cast<int>(o)]; }
   Button* KeyButton(int key) const { return keyButtons_[key]; }
   Button* MainMenuButton() const { return mainMenu_; }
-  // The value label of row `row` (0..16) of the row table.
+  // The value label of row `row` (0..18) of the row table.
   QLabel* ValueLabel(int row) const { return values_[row]; }
 
  protected:

@@ -17,15 +17,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Screen sizes of the resolution slider 0..5.
-constexpr std::array<int, 6> ScreenWidths = {640, 800, 1024, 1280, 1280, 1600};
-constexpr std::array<int, 6> ScreenHeights = {480, 600, 768, 960, 1024, 1200};
+// Render sizes of the resolution slider 0..5; 6 is "Desktop", the screen's
+// own size: no size in race.ini (0 x 0), -1 as Kesh.ini's height (a height
+// no earlier file held: 0 is what a missing line reads as).
+constexpr std::array<int, 7> ScreenWidths = {640, 800, 1024, 1280, 1280, 1600, 0};
+constexpr std::array<int, 7> ScreenHeights = {480, 600, 768, 960, 1024, 1200, 0};
+constexpr int DesktopSlider = 6;
+constexpr int DesktopKeshHeight = -1;
 
 // Kesh.ini keys of the ten key codes, in the order of LauncherState::keyCodes.
 constexpr const auto& KeshKeyNames = shared::DrivingKeySettingNames;
 constexpr size_t HandBrakeKey = 4;
 
-int ScreenSize(const std::array<int, 6>& sizes, int slider) {
+int ScreenSize(const std::array<int, 7>& sizes, int slider) {
   return slider >= 0 && slider < static_cast<int>(sizes.size()) ? sizes[static_cast<size_t>(slider)] : 0;
 }
 
@@ -86,8 +90,9 @@ bool LoadSettings(LauncherState& state, const fs::path& appFolder) {
   auto height = readInt32("ScreenHeight");
   if (!height) return false;
   int resolution = 0;
-  for (size_t r = 1; r < ScreenHeights.size(); ++r)
+  for (size_t r = 1; r < static_cast<size_t>(DesktopSlider); ++r)
     if (*height == ScreenHeights[r]) resolution = static_cast<int>(r);
+  if (*height == DesktopKeshHeight) resolution = DesktopSlider;
   o.Set(Option::Screen, resolution);
 
   auto bpp = readInt32("ScreenBPP");
@@ -143,6 +148,15 @@ bool LoadSettings(LauncherState& state, const fs::path& appFolder) {
     if (!code) return false;
     if (*code != 0) state.keyCodes[Restart] = *code;
   }
+
+  // The window's line came after the restart key's: a file without it races
+  // full screen.
+  o.Set(Option::Window, 0);
+  if (auto window = shared::FindSettingValue(lines, shared::WindowSettingName)) {
+    auto value = shared::ToIntegerType<int32_t>(shared::ParsePlainNumber(*window));
+    if (!value) return false;
+    o.Set(Option::Window, *value);
+  }
   return true;
 }
 
@@ -152,7 +166,8 @@ std::string KeshIniText(const LauncherState& state, size_t folderPathLength) {
   auto line = [&](std::string_view key, int64_t value) {
     text.append(key).append(",").append(shared::PrintNumberField(value)).append("\r\n");
   };
-  line("ScreenHeight", ScreenSize(ScreenHeights, o.Get(Option::Screen)));
+  line("ScreenHeight",
+       o.Get(Option::Screen) == DesktopSlider ? DesktopKeshHeight : ScreenSize(ScreenHeights, o.Get(Option::Screen)));
   line("ScreenBPP", o.Get(Option::BPP) == 0 ? 16 : 32);
   line("HardwareTL", o.Get(Option::TL));
   line("Detail", o.Get(Option::Det));
@@ -163,6 +178,7 @@ std::string KeshIniText(const LauncherState& state, size_t folderPathLength) {
   line("DravoLevel", DisguiseLevel(state.progressLevel, folderPathLength, state.keyCodes[HandBrakeKey]));
   line("Ghost", o.Get(Option::Ghost));
   line(KeshKeyNames[shared::RestartKeyIndex], state.keyCodes[shared::RestartKeyIndex]);
+  line(shared::WindowSettingName, o.Get(Option::Window));
   return text;
 }
 
@@ -202,6 +218,7 @@ std::optional<shared::RaceIniValues> RaceSettingsValues(const LauncherState& sta
   v.sens = shared::SensitivityForSlider(o.Get(Option::Sens));
   v.soundVol = o.Get(Option::Vol) * 10;
   v.ghost = o.Get(Option::Ghost);
+  v.window = o.Get(Option::Window);
   return v;
 }
 

@@ -1,7 +1,8 @@
 // The launcher's settings file Kesh.ini and the race hand-off file race.ini.
-// Kesh.ini: 19 "Key, value" lines (options, nine keys, the disguised
-// progress level, the ghost option, the restart key). race.ini: the 28 lines
-// the race program reads.
+// Kesh.ini: 20 "Key, value" lines (options, nine keys, the disguised
+// progress level, the ghost option, the restart key, the window option).
+// race.ini: the 28 lines the race program reads, and "Window, 1" for a race
+// in a window.
 #pragma once
 #include <cstdint>
 #include <filesystem>

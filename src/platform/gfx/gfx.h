@@ -94,6 +94,11 @@ struct DisplayMode {
   int bitsPerPixel = 32;  // 16 selects a 16-bit back buffer, anything else 32
 };
 
+// Where a window's device shows its picture: covering the whole screen in
+// the desktop's own mode (the display's mode is never changed), or in a
+// resizable window.
+enum class ScreenPlace { FullScreen, Window };
+
 // The whole fixed-function state a device keeps. A new device and a device
 // after Reset() hold DefaultDeviceState(): depth test on (writes on), back
 // faces (counter-clockwise) culled, lighting on, no blending, no alpha test
@@ -201,8 +206,18 @@ class Device {
   // Reads back pixels as 0xAARRGGBB, rows top first (for tests and tools).
   virtual std::vector<uint32_t> ReadPixels() = 0;
 
+  // The back buffer the scene is drawn into (the render size).
   virtual DisplayMode Mode() const = 0;
   virtual DeviceStats Stats() const = 0;
+
+  // Full screen or a window (a device without a window only remembers it).
+  virtual void SetScreenPlace(ScreenPlace /*place*/) {}
+  virtual ScreenPlace GetScreenPlace() const { return ScreenPlace::FullScreen; }
+  // Follows the window's size, outside a scene: the back buffer takes the
+  // render size FitToScreen (screen_fit.h) gives for the window now. True
+  // when Mode() changed since the last call; the back buffer then holds no
+  // picture yet. A device without a window keeps its size.
+  virtual bool FollowWindowSize() { return false; }
 
   // Depth writes while the depth test is on (SetDepthTest turns them back on).
   virtual void SetDepthWrite(bool /*on*/) {}
@@ -232,16 +247,20 @@ struct FullscreenOptions {
   // Present, even when the window could take the frame directly (the older,
   // slower way; kept to compare against).
   bool offscreenBackBuffer = false;
+  // Where the picture starts out (SetScreenPlace changes it).
+  ScreenPlace place = ScreenPlace::FullScreen;
 };
 
-// Full-screen device over an SDL window (platform::Window::NativeHandle()).
-// The display switches to the mode when it offers exactly that size; otherwise
-// the window becomes a centred window of that size. Either way the back buffer
-// has exactly the mode's size and depth. The window must outlive the device.
-// The device is lost while the window is minimised or after it lost the focus.
-// A 32-bit mode draws straight into the window when the window got exactly the
-// mode's size and a depth buffer; otherwise (and for 16-bit modes) frames are
-// drawn off screen and copied to the window at Present.
+// The race's device over an SDL window (platform::Window::NativeHandle()).
+// The display's mode is never changed: the window covers the screen in the
+// desktop's own mode, or is a resizable window, first of `mode`'s size. The
+// scene is drawn at the render size FitToScreen (screen_fit.h) gives for the
+// window and `mode.height` (a `mode` of 0 x 0: "Desktop", the window's own
+// pixels) and scaled onto the window with its aspect kept; Mode() is that
+// render size. The window must outlive the device. The device is lost only
+// while the window is minimised. A 32-bit back buffer the size of the window
+// is the window's own; otherwise (and for 16 bits) frames are drawn off
+// screen and scaled onto the window at Present.
 std::unique_ptr<Device> CreateFullscreenDevice(void* sdlWindow, DisplayMode mode,
                                                FullscreenOptions options = {});
 // Device bound to another toolkit's window (the launcher's preview); the
@@ -257,5 +276,8 @@ std::unique_ptr<Device> CreateNullDevice(DisplayMode mode, bool loadTextures = t
 // (lost = true), then NotReset until Reset() (lost = false). Returns false for
 // devices that cannot simulate it.
 bool SimulateLostDevice(Device& device, bool lost);
+// For tests of a window's new size: a null device's next FollowWindowSize
+// gives its back buffer `mode`'s size. False for other devices.
+bool SimulateWindowResize(Device& device, DisplayMode mode);
 
 }  // namespace dravo::gfx

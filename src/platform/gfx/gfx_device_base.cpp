@@ -32,9 +32,8 @@ int VerticesFor(Primitive primitive, int count) {
   return primitive == Primitive::TriangleList ? count * 3 : count + 2;
 }
 
-bool WindowLosesDevice(bool minimized, bool hasFocus, bool& hadFocus) {
-  if (hasFocus) hadFocus = true;
-  return minimized || (hadFocus && !hasFocus);
+bool WindowLosesDevice(bool minimized, bool /*hasFocus*/) {
+  return minimized;
 }
 
 DeviceBase::DeviceBase(DisplayMode mode) : mode_(mode), state_(DefaultDeviceState()) {}
@@ -165,6 +164,16 @@ void DeviceBase::Reset() {
   inScene_ = false;
   state_ = DefaultDeviceState();
   OnReset();
+}
+
+bool DeviceBase::FollowWindowSize() {
+  if (!resizedTo_) return false;
+  const DisplayMode to = *resizedTo_;
+  resizedTo_.reset();
+  const bool changed = to.width != mode_.width || to.height != mode_.height;
+  mode_.width = to.width;
+  mode_.height = to.height;
+  return changed;
 }
 
 void DeviceBase::BeginScene() {

@@ -3,6 +3,7 @@
 // concrete device adds the drawing (inside the platform layer only).
 #pragma once
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
@@ -57,6 +58,9 @@ class DeviceBase : public Device {
   void Present() override;
 
   DisplayMode Mode() const override { return mode_; }
+  void SetScreenPlace(ScreenPlace place) override { screenPlace_ = place; }
+  ScreenPlace GetScreenPlace() const override { return screenPlace_; }
+  bool FollowWindowSize() override;
   DeviceStats Stats() const override { return stats_; }
   const DeviceState* State() const override { return &state_; }
   std::vector<DrawRecord> SceneDraws() const override { return sceneDraws_; }
@@ -65,6 +69,8 @@ class DeviceBase : public Device {
 
   // Lost-device simulation (the null device's; a real device reports its own).
   void SimulateLoss(bool lost);
+  // Window simulation (the null device's): the next FollowWindowSize takes `mode`.
+  void SimulateResize(DisplayMode mode) { resizedTo_ = mode; }
 
  protected:
   // Hooks for the drawing device. Texture creation returns what was stored.
@@ -93,13 +99,14 @@ class DeviceBase : public Device {
   bool inScene_ = false;
   bool lost_ = false;  // lost since the last Reset
   bool simulatedLost_ = false;
+  ScreenPlace screenPlace_ = ScreenPlace::FullScreen;
+  std::optional<DisplayMode> resizedTo_;
 };
 
-// Whether a full-screen window in this state has lost the device: while it is
-// minimised, or once it has had the keyboard focus and lost it again (a
-// window that never got the focus, as on a bare display server, keeps it).
-// `hadFocus` remembers the focus across calls.
-bool WindowLosesDevice(bool minimized, bool hasFocus, bool& hadFocus);
+// Whether a window in this state has lost the device: only while it is
+// minimised. The focus does not matter: the display's mode is never changed,
+// so a window without the focus (full screen or not) goes on showing the race.
+bool WindowLosesDevice(bool minimized, bool hasFocus);
 
 // Number of vertices a draw of `count` triangles uses.
 int VerticesFor(Primitive primitive, int count);

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "platform/gfx/gfx_device_base.h"
+#include "platform/gfx/screen_fit.h"
 #include "platform/formats/image.h"
 #include "platform/window/window_manager.h"
 
@@ -135,10 +136,24 @@ class GlDevice final : public DeviceBase {
 
  public:
   void SetFrameTiming(bool on) override { frameTiming_ = on; }
+  void SetScreenPlace(ScreenPlace place) override;
+  bool FollowWindowSize() override;
+  void BeginScene() override {
+    UseContext();
+    DeviceBase::BeginScene();
+  }
   void KeepNextFrame() override { keepNextFrame_ = true; }
 
  private:
   void InitGl();
+  // Makes the device's own context current (another device's may be: each
+  // window has its own).
+  void UseContext() {
+    if (context_ && SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  }
+  void PlaceWindow();
+  void ChooseBackBuffer();
+  void DeleteBackBuffer();
   void BindTarget();
   void ApplyState(VertexKind kind);
   void ApplyStage(int unit, bool enabled);
@@ -147,11 +162,18 @@ class GlDevice final : public DeviceBase {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   GLuint fbo_ = 0, colourRb_ = 0, depthRb_ = 0;
+  int fboWidth_ = 0, fboHeight_ = 0;
+  GLint windowDepthBits_ = 0;
+  // What the options asked for (height 0: the picture's own size), the
+  // window's size when it is one, and how the picture meets the window now.
+  DisplayMode requested_;
+  ScreenPlace place_ = ScreenPlace::FullScreen;
+  int windowedWidth_ = 0, windowedHeight_ = 0;
+  ScreenFit fit_;
   GLuint whiteTexture_ = 0;
   std::map<TextureId, GLuint> glTextures_;
   bool clipControl_ = false;
   int glMajor_ = 0;
-  bool hadFocus_ = false;
   bool frameTiming_ = false;
   FullscreenOptions options_;
   // Drawing into the window: a copy of the last presented frame, taken at
@@ -167,53 +189,25 @@ double SecondsSince(Uint64 start) {
 
 GlDevice::GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions options)
     : DeviceBase(mode), window_(window), options_(options) {
-  if (mode.width <= 0 || mode.height <= 0) Fail("bad display mode");
+  const bool desktopSize = window && mode.width == 0 && mode.height == 0;
+  if (!desktopSize && (mode.width <= 0 || mode.height <= 0)) Fail("bad display mode");
+  requested_ = mode;
   if (window_) {
-    // Full screen in the requested mode when the display offers it exactly;
-    // otherwise a window of exactly that size in the middle of the screen.
-    int display = SDL_GetWindowDisplayIndex(window_);
-    if (display < 0) display = 0;
-    SDL_DisplayMode found{};
-    bool haveMode = false;
-    int wantBits = mode.bitsPerPixel == 16 ? 16 : 32;
-    for (int i = 0, n = SDL_GetNumDisplayModes(display); i < n; ++i) {
-      SDL_DisplayMode m{};
-      if (SDL_GetDisplayMode(display, i, &m) != 0) continue;
-      if (m.w != mode.width || m.h != mode.height) continue;
-      int bits = SDL_BITSPERPIXEL(m.format) <= 16 ? 16 : 32;
-      if (!haveMode || (bits == wantBits && (SDL_BITSPERPIXEL(found.format) <= 16 ? 16 : 32) != wantBits)) {
-        found = m;
-        haveMode = true;
-      }
+    // The display keeps its mode: the window covers the screen in the
+    // desktop's own mode, or is a window of the requested size.
+    windowedWidth_ = mode.width;
+    windowedHeight_ = mode.height;
+    if (desktopSize) {
+      // "Desktop" in a window: a 4:3 window of at most 768 lines and three
+      // quarters of the screen's height, drawn at its own size.
+      SDL_DisplayMode desktop{};
+      int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+      const int screenHeight = SDL_GetDesktopDisplayMode(display, &desktop) == 0 ? desktop.h : 1024;
+      windowedHeight_ = std::max(std::min(768, screenHeight * 3 / 4), 48);
+      windowedWidth_ = windowedHeight_ * 4 / 3;
     }
-    bool fullscreen = false;
-    // Without a window manager (a bare X server) going full screen does not
-    // resize the window by itself, so it is sized to the mode first. With
-    // one, it must not be: SDL then waits its full 100 ms for a change of
-    // size that never comes.
-    const platform::ScreenKeeper keeper = platform::ScreenKeeperOf(window_);
-    if (keeper != platform::ScreenKeeper::WindowManager) {
-      SDL_SetWindowSize(window_, mode.width, mode.height);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    }
-    SDL_DisplayMode desktop{};
-    const bool desktopMode = haveMode && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
-                             desktop.w == found.w && desktop.h == found.h;
-    if (keeper == platform::ScreenKeeper::BareX11 && desktopMode) {
-      // The sized window already covers the screen in its own mode; asking
-      // for full screen would only wait 100 ms for a manager that is not there.
-      fullscreen = true;
-    } else if (haveMode && SDL_SetWindowDisplayMode(window_, &found) == 0 &&
-               SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) == 0) {
-      fullscreen = true;
-    }
-    if (!fullscreen) {
-      SDL_SetWindowFullscreen(window_, 0);
-      SDL_SetWindowSize(window_, mode.width, mode.height);
-      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    }
+    place_ = options.place;
+    PlaceWindow();
     SDL_ShowWindow(window_);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -228,6 +222,11 @@ GlDevice::GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions optio
       Fail(std::string("cannot use the OpenGL context: ") + SDL_GetError());
     }
     SDL_GL_SetSwapInterval(1);  // wait for the display as a full-screen flip does; may be unsupported
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    fit_ = FitToScreen(w, h, requested_.height);
+    mode_.width = fit_.renderWidth;
+    mode_.height = fit_.renderHeight;
   }
   try {
     InitGl();
@@ -241,13 +240,44 @@ GlDevice::GlDevice(SDL_Window* window, DisplayMode mode, FullscreenOptions optio
   }
 }
 
+void GlDevice::PlaceWindow() {
+  platform::PlaceWindowOnScreen(window_, place_ == ScreenPlace::FullScreen, windowedWidth_, windowedHeight_);
+}
+
+void GlDevice::SetScreenPlace(ScreenPlace place) {
+  if (!window_ || place == place_) {
+    DeviceBase::SetScreenPlace(place);
+    return;
+  }
+  if (place_ == ScreenPlace::Window) {
+    // Back to this size when the player comes back to the window.
+    SDL_GetWindowSize(window_, &windowedWidth_, &windowedHeight_);
+  }
+  place_ = place;
+  DeviceBase::SetScreenPlace(place);
+  PlaceWindow();
+}
+
+bool GlDevice::FollowWindowSize() {
+  if (!window_) return false;
+  UseContext();
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  const ScreenFit fit = FitToScreen(w, h, requested_.height);
+  if (fit == fit_) return false;
+  const bool sizeChanged = fit.renderWidth != fit_.renderWidth || fit.renderHeight != fit_.renderHeight;
+  fit_ = fit;
+  mode_.width = fit.renderWidth;
+  mode_.height = fit.renderHeight;
+  ChooseBackBuffer();
+  return sizeChanged;
+}
+
 GlDevice::~GlDevice() {
   if (window_ && context_) SDL_GL_MakeCurrent(window_, context_);
   for (auto& [id, tex] : glTextures_) glDeleteTextures(1, &tex);
   if (whiteTexture_) glDeleteTextures(1, &whiteTexture_);
-  if (fbo_) glDeleteFramebuffers(1, &fbo_);
-  if (colourRb_) glDeleteRenderbuffers(1, &colourRb_);
-  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  DeleteBackBuffer();
   if (context_) {
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
@@ -269,34 +299,15 @@ void GlDevice::InitGl() {
   clipControl_ =
       major > 4 || (major == 4 && minor >= 5) || HasExtension("GL_ARB_clip_control", major);
 
-  // Straight into the window when it has the mode's size and a depth buffer
-  // of at least the 16 bits the off-screen buffer would have.
-  bool direct = false;
-  if (window_ && !options_.offscreenBackBuffer && mode_.bitsPerPixel != 16) {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (window_) {
     GLint depthBits = 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
                                           &depthBits);
     while (glGetError() != GL_NO_ERROR) {
     }
-    direct = w == mode_.width && h == mode_.height && depthBits >= 16;
-  }
-  if (window_ && !direct) {
-    glGenFramebuffers(1, &fbo_);
-    glGenRenderbuffers(1, &colourRb_);
-    glGenRenderbuffers(1, &depthRb_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colourRb_);
-    glRenderbufferStorage(GL_RENDERBUFFER, mode_.bitsPerPixel == 16 ? GL_RGB565 : GL_RGBA8,
-                          mode_.width, mode_.height);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, mode_.width, mode_.height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      Fail("cannot create the back buffer");
+    windowDepthBits_ = depthBits;
+    ChooseBackBuffer();
   }
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -311,6 +322,53 @@ void GlDevice::InitGl() {
     Clear(true, true, 0xFF000000, 1.0f);
     PresentFrame();
   }
+}
+
+// Straight into the window when the picture fills it at the render size and
+// the window has a depth buffer of at least the 16 bits the off-screen buffer
+// would have: in a software rasteriser a copy of every frame costs as much as
+// drawing a large part of it. Otherwise a frame buffer object of the render
+// size, scaled onto the window at Present.
+void GlDevice::ChooseBackBuffer() {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  const PixelRect whole{0, 0, w, h};
+  const bool direct = !options_.offscreenBackBuffer && mode_.bitsPerPixel != 16 && windowDepthBits_ >= 16 &&
+                      fit_.picture == whole && fit_.renderWidth == w && fit_.renderHeight == h;
+  if (direct) {
+    DeleteBackBuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
+  if (fbo_ && fboWidth_ == mode_.width && fboHeight_ == mode_.height) return;
+  DeleteBackBuffer();
+  glGenFramebuffers(1, &fbo_);
+  glGenRenderbuffers(1, &colourRb_);
+  glGenRenderbuffers(1, &depthRb_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colourRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, mode_.bitsPerPixel == 16 ? GL_RGB565 : GL_RGBA8, mode_.width,
+                        mode_.height);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, mode_.width, mode_.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourRb_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Fail("cannot create the back buffer");
+  fboWidth_ = mode_.width;
+  fboHeight_ = mode_.height;
+  // A new buffer starts black, as a freshly created back buffer shows.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlDevice::DeleteBackBuffer() {
+  if (fbo_) glDeleteFramebuffers(1, &fbo_);
+  if (colourRb_) glDeleteRenderbuffers(1, &colourRb_);
+  if (depthRb_) glDeleteRenderbuffers(1, &depthRb_);
+  fbo_ = colourRb_ = depthRb_ = 0;
+  fboWidth_ = fboHeight_ = 0;
 }
 
 void GlDevice::BindTarget() {
@@ -611,8 +669,18 @@ void GlDevice::PresentFrame() {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glBlitFramebuffer(0, 0, mode_.width, mode_.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                    (w == mode_.width && h == mode_.height) ? GL_NEAREST : GL_LINEAR);
+  // The picture as fitted at the frame's start; a window resized since gets
+  // its new fit with the next frame.
+  const PixelRect& p = fit_.picture;
+  if (p != PixelRect{0, 0, w, h}) {
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  const int bottom = h - p.y - p.height;  // GL counts rows from the bottom
+  const bool sameSize = p.width == mode_.width && p.height == mode_.height;
+  glBlitFramebuffer(0, 0, mode_.width, mode_.height, p.x, bottom, p.x + p.width, bottom + p.height,
+                    GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   if (frameTiming_) {
     glFinish();
     stats_.copySeconds += SecondsSince(t);
@@ -626,9 +694,8 @@ void GlDevice::PresentFrame() {
 bool GlDevice::IsLostNow() {
   if (simulatedLost_) return true;
   if (!window_) return false;
-  Uint32 flags = SDL_GetWindowFlags(window_);
-  return WindowLosesDevice((flags & SDL_WINDOW_MINIMIZED) != 0,
-                           (flags & SDL_WINDOW_INPUT_FOCUS) != 0, hadFocus_);
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  return WindowLosesDevice((flags & SDL_WINDOW_MINIMIZED) != 0, (flags & SDL_WINDOW_INPUT_FOCUS) != 0);
 }
 
 std::vector<uint32_t> GlDevice::ReadBoundPixels() {

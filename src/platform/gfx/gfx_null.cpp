@@ -60,4 +60,11 @@ bool SimulateLostDevice(Device& device, bool lost) {
   return true;
 }
 
+bool SimulateWindowResize(Device& device, DisplayMode mode) {
+  auto* null = dynamic_cast<NullDevice*>(&device);
+  if (!null) return false;
+  null->SimulateResize(mode);
+  return true;
+}
+
 }  // namespace dravo::gfx

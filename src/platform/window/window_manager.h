@@ -20,4 +20,11 @@ enum class ScreenKeeper {
 };
 ScreenKeeper ScreenKeeperOf(SDL_Window* window);
 
+// Puts the race's window on its screen without ever changing the display's
+// mode: `fullScreen` covers the screen in the desktop's own mode (SDL's
+// desktop full screen; on a bare X server, where nobody answers that, the
+// window is sized to the screen itself); otherwise a bordered, resizable
+// window of `width` x `height` (limited to the screen), centred.
+void PlaceWindowOnScreen(SDL_Window* window, bool fullScreen, int width, int height);
+
 }  // namespace dravo::platform

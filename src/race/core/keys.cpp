@@ -1,6 +1,7 @@
 #include "race/core/keys.h"
 
 #include "platform/input/gamepad.h"
+#include "race/core/trace.h"
 
 namespace dravo::race {
 
@@ -73,6 +74,17 @@ bool RestartPressed(Race& race) {
 
 bool ActionIsDown(Race& race, Action action) {
   return KeyIsDown(race, ActionKey(race, action)) || PadActionIsDown(race, action);
+}
+
+void FollowScreenKey(Race& race) {
+  auto& g = race.graphics;
+  const bool down = KeyIsDown(race, vk::Return) && KeyIsDown(race, vk::Alt);
+  if (down && !g.ScreenKeyHeld && g.device) {
+    const bool toWindow = g.device->GetScreenPlace() == gfx::ScreenPlace::FullScreen;
+    g.device->SetScreenPlace(toWindow ? gfx::ScreenPlace::Window : gfx::ScreenPlace::FullScreen);
+    Trace(race, toWindow ? "screen window" : "screen full");
+  }
+  g.ScreenKeyHeld = down;
 }
 
 }  // namespace dravo::race

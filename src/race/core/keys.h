@@ -7,7 +7,7 @@
 namespace dravo::race {
 
 namespace vk {
-constexpr uint8_t Escape = 27, Y = 89, N = 78;
+constexpr uint8_t Escape = 27, Y = 89, N = 78, Return = 13, Alt = 18;
 }
 
 using Action = shared::RaceAction;
@@ -35,5 +35,9 @@ bool RestartPressed(Race& race);
 // asked first and exactly as before, so a race driven by keys polls (and
 // plays) the same as without a controller.
 bool ActionIsDown(Race& race, Action action);
+
+// Alt+Enter switches between full screen and a resizable window, once per
+// press (holding the keys switches once). Call once per message pump.
+void FollowScreenKey(Race& race);
 
 }  // namespace dravo::race

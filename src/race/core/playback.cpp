@@ -247,6 +247,7 @@ void PlaybackLoop(Race& race) {
     RenderFrame(race);
     ++race.clock.FrameCount;
     race.platform.window->PumpMessages();
+    FollowScreenKey(race);
     if (race.platform.gamepad) race.platform.gamepad->Update();
     if (race.platform.afterPump) race.platform.afterPump();
   }

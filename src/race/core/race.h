@@ -49,7 +49,9 @@ struct RacePlatform {
   // The game folder's lock, held while the race runs and handed back to the
   // launcher (released just before it is started). Null in tests.
   platform::FolderLock* folderLock = nullptr;
-  std::function<std::unique_ptr<gfx::Device>(platform::Window&, gfx::DisplayMode)> makeDevice;
+  // The device for the window: the render size race.ini chose (0 x 0:
+  // "Desktop") and where the race starts out (full screen or a window).
+  std::function<std::unique_ptr<gfx::Device>(platform::Window&, gfx::DisplayMode, gfx::ScreenPlace)> makeDevice;
   std::function<std::unique_ptr<sound::Device>()> makeSound;
   // Test hook: called at the start of each start-up stage (after RaceStage is set);
   // may throw to inject a failure in that stage.

@@ -37,6 +37,7 @@ namespace {
 // Lets pending window messages run.
 void Pump(Race& race) {
   race.platform.window->PumpMessages();
+  FollowScreenKey(race);
   if (race.platform.gamepad) race.platform.gamepad->Update();
   if (race.platform.afterPump) race.platform.afterPump();
 }

@@ -36,7 +36,13 @@ struct RaceSettings {
   int32_t Record = kTimeCap;
   int32_t ControlTime = kTimeCap;
   std::string CarFileName;  // "\cars\<name>.x"
+  // The render size: the height is the picture's (its width follows the
+  // screen's aspect); 0 x 0 is "Desktop", the screen's own pixels. In a
+  // window, also the window's first size.
   int16_t ScreenWidth = 0, ScreenHeight = 0;
+  // Start in a resizable window instead of full screen ("Window, 1"; the line
+  // may be missing: a hand-off from before it, full screen).
+  bool Window = false;
   bool SetupPanel = false;
   int16_t ScreenBPP = 32;
   bool DetailWorld = false, DetailSky = false, HardwareTL = false;

@@ -139,6 +139,9 @@ void ReadRaceSettings(Race& race) {
     if (code && *code != 0) s.KeyRestart = *code;
   }
 
+  if (auto window = shared::FindSettingValue(lines, shared::WindowSettingName))
+    s.Window = shared::ParsePlainNumber(*window) != 0;
+
   race.clock.BestLapTime = kTimeCap;
 
   std::error_code ec;

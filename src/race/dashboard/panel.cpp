@@ -38,12 +38,14 @@ struct TextureRect {
 };
 
 // Where each slot sits on the full panel (with the dial) and on the compact
-// one, and its colour.
+// one, its colour, and the part of the screen it keeps to on each panel.
 struct SlotPlace {
   PanelRect Full, Compact;
   uint32_t Colour;
+  PanelAnchor FullAnchor, CompactAnchor;
 };
-constexpr SlotPlace Same(PanelRect r, uint32_t colour) { return {r, r, colour}; }
+constexpr PanelAnchor L = PanelAnchor::Left, R = PanelAnchor::Right, M = PanelAnchor::Middle;
+constexpr SlotPlace Same(PanelRect r, uint32_t colour, PanelAnchor a) { return {r, r, colour, a, a}; }
 constexpr PanelRect Right(PanelRect r, float dx) { return {r.X1 + dx, r.X2 + dx, r.Y1, r.Y2}; }
 
 // The race time's digits: minutes, then tens 0.12 and seconds 0.09 further right.
@@ -51,26 +53,29 @@ constexpr PanelRect FullMinutes{-0.09f, 0.0f, -0.72f, -0.62f};
 constexpr PanelRect CompactMinutes{-0.8f, -0.71f, -0.72f, -0.62f};
 constexpr PanelRect FullTens = Right(FullMinutes, 0.12f), CompactTens = Right(CompactMinutes, 0.12f);
 
+// The dial, the gear and the speed keep to the left edge, the target time and
+// the frame rate to the right one; the race time sits in the middle of the
+// full panel and with the gear at the left of the compact one.
 constexpr std::array<SlotPlace, PanelState::SlotCount> SlotPlaces{{
-    /* Gear */ {{-0.39f, -0.30f, -0.72f, -0.60f}, {-0.98f, -0.86f, -0.72f, -0.60f}, GearColour},
-    /* TimeMinutes */ {FullMinutes, CompactMinutes, TimeColour},
-    /* TimeColon */ {{0.0f, 0.025f, -0.72f, -0.695f}, {-0.71f, -0.685f, -0.72f, -0.695f}, TimeColour},
-    /* TimeTens */ {FullTens, CompactTens, TimeColour},
-    /* TimeSeconds */ {Right(FullTens, 0.09f), Right(CompactTens, 0.09f), TimeColour},
-    /* TargetMinutes */ Same({0.52f, 0.61f, -0.72f, -0.62f}, TimeColour),
-    /* TargetColon */ Same({0.61f, 0.635f, -0.72f, -0.695f}, TimeColour),
-    /* TargetTens */ Same({0.64f, 0.73f, -0.72f, -0.62f}, TimeColour),
-    /* TargetSeconds */ Same({0.73f, 0.82f, -0.72f, -0.62f}, TimeColour),
-    /* EngineBar (compact only; grows to the right) */ Same({-0.45f, -0.45f, -0.72f, -0.66f}, GearColour),
-    /* FrameHundreds */ Same({0.835f, 0.88f, -0.72f, -0.665f}, FrameColour),
-    /* FrameTens */ Same({0.885f, 0.93f, -0.72f, -0.665f}, FrameColour),
-    /* FrameUnits */ Same({0.935f, 0.98f, -0.72f, -0.665f}, FrameColour),
-    /* TimeLabel */ {{-0.045f, 0.155f, -0.61f, -0.58f}, {-0.755f, -0.555f, -0.61f, -0.58f}, TimeColour},
-    /* TargetLabel */ Same({0.54f, 0.8f, -0.61f, -0.58f}, TimeColour),
-    /* FrameLabel */ Same({0.84f, 0.968f, -0.66f, -0.63f}, FrameColour),
-    /* SpeedHundreds */ Same({-0.67f, -0.61f, -0.63f, -0.55f}, SpeedColour),
-    /* SpeedTens */ Same({-0.60f, -0.54f, -0.63f, -0.55f}, SpeedColour),
-    /* SpeedUnits */ Same({-0.53f, -0.47f, -0.63f, -0.55f}, SpeedColour),
+    /* Gear */ {{-0.39f, -0.30f, -0.72f, -0.60f}, {-0.98f, -0.86f, -0.72f, -0.60f}, GearColour, L, L},
+    /* TimeMinutes */ {FullMinutes, CompactMinutes, TimeColour, M, L},
+    /* TimeColon */ {{0.0f, 0.025f, -0.72f, -0.695f}, {-0.71f, -0.685f, -0.72f, -0.695f}, TimeColour, M, L},
+    /* TimeTens */ {FullTens, CompactTens, TimeColour, M, L},
+    /* TimeSeconds */ {Right(FullTens, 0.09f), Right(CompactTens, 0.09f), TimeColour, M, L},
+    /* TargetMinutes */ Same({0.52f, 0.61f, -0.72f, -0.62f}, TimeColour, R),
+    /* TargetColon */ Same({0.61f, 0.635f, -0.72f, -0.695f}, TimeColour, R),
+    /* TargetTens */ Same({0.64f, 0.73f, -0.72f, -0.62f}, TimeColour, R),
+    /* TargetSeconds */ Same({0.73f, 0.82f, -0.72f, -0.62f}, TimeColour, R),
+    /* EngineBar (compact only; grows to the right) */ Same({-0.45f, -0.45f, -0.72f, -0.66f}, GearColour, L),
+    /* FrameHundreds */ Same({0.835f, 0.88f, -0.72f, -0.665f}, FrameColour, R),
+    /* FrameTens */ Same({0.885f, 0.93f, -0.72f, -0.665f}, FrameColour, R),
+    /* FrameUnits */ Same({0.935f, 0.98f, -0.72f, -0.665f}, FrameColour, R),
+    /* TimeLabel */ {{-0.045f, 0.155f, -0.61f, -0.58f}, {-0.755f, -0.555f, -0.61f, -0.58f}, TimeColour, M, L},
+    /* TargetLabel */ Same({0.54f, 0.8f, -0.61f, -0.58f}, TimeColour, R),
+    /* FrameLabel */ Same({0.84f, 0.968f, -0.66f, -0.63f}, FrameColour, R),
+    /* SpeedHundreds */ Same({-0.67f, -0.61f, -0.63f, -0.55f}, SpeedColour, L),
+    /* SpeedTens */ Same({-0.60f, -0.54f, -0.63f, -0.55f}, SpeedColour, L),
+    /* SpeedUnits */ Same({-0.53f, -0.47f, -0.63f, -0.55f}, SpeedColour, L),
 }};
 
 // Cut-outs of Font.png besides the glyphs.
@@ -116,8 +121,23 @@ PanelRect PlaceOf(const Race& race, int slotIndex) {
   return Compact(race) ? p.Compact : p.Full;
 }
 
-PanelQuad Quad(PanelRect r, TextureRect t, uint32_t colour) {
-  return {r.X1, r.X2, r.Y1, r.Y2, t.U1, t.U2, t.VTop, t.VBottom, colour};
+PanelAnchor AnchorOf(const Race& race, int slotIndex) {
+  const SlotPlace& p = SlotPlaces[static_cast<size_t>(slotIndex)];
+  return Compact(race) ? p.CompactAnchor : p.FullAnchor;
+}
+
+PanelQuad Quad(PanelRect r, TextureRect t, uint32_t colour, PanelAnchor anchor = PanelAnchor::Middle) {
+  return {r.X1, r.X2, r.Y1, r.Y2, t.U1, t.U2, t.VTop, t.VBottom, colour, anchor};
+}
+
+// The sideways move of an element anchored at `anchor` (dashboard units).
+float ShiftOf(const PanelState& p, PanelAnchor anchor) {
+  switch (anchor) {
+    case PanelAnchor::Left: return -p.SideShift;
+    case PanelAnchor::Right: return p.SideShift;
+    case PanelAnchor::Middle: break;
+  }
+  return 0.0f;
 }
 
 TextureRect GlyphTexture(int value) {
@@ -134,7 +154,8 @@ TextureRect GlyphTexture(int value) {
 void PutLabel(Race& race, int slotIndex, TextureRect t) {
   if (slotIndex < 0 || slotIndex >= PanelState::SlotCount) return;
   WriteQuad(race, slotIndex,
-            Quad(PlaceOf(race, slotIndex), t, SlotPlaces[static_cast<size_t>(slotIndex)].Colour));
+            Quad(PlaceOf(race, slotIndex), t, SlotPlaces[static_cast<size_t>(slotIndex)].Colour,
+                 AnchorOf(race, slotIndex)));
 }
 
 gfx::WorldVertex PanelVertex(float x, float y, uint32_t colour, float u, float v) {
@@ -201,12 +222,34 @@ void SpellStartHint(Race& race, bool forController) {
         std::span<const gfx::WorldVertex>(p.StartHintQuads.data(), glyphs * PanelState::VerticesPerQuad));
 }
 
+// Uploads vertices first .. first + count - 1 of the text quads, each moved
+// sideways as its slot's anchor asks.
 void UploadText(Race& race, int first, int count) {
   auto& g = race.graphics;
   if (!g.device || g.HudTextBuffer == 0) return;
-  g.device->UpdateVertexBuffer(
-      g.HudTextBuffer, first,
-      std::span<const gfx::WorldVertex>(race.panel.TextQuads.data() + first, count));
+  const PanelState& p = race.panel;
+  if (p.SideShift == 0.0f) {
+    g.device->UpdateVertexBuffer(g.HudTextBuffer, first,
+                                 std::span<const gfx::WorldVertex>(p.TextQuads.data() + first, count));
+    return;
+  }
+  std::array<gfx::WorldVertex, PanelState::SlotCount * PanelState::VerticesPerQuad> moved{};
+  for (int i = 0; i < count; ++i) {
+    const int v = first + i;
+    moved[static_cast<size_t>(i)] = p.TextQuads[static_cast<size_t>(v)];
+    moved[static_cast<size_t>(i)].x += ShiftOf(p, p.SlotAnchors[static_cast<size_t>(v / PanelState::VerticesPerQuad)]);
+  }
+  g.device->UpdateVertexBuffer(g.HudTextBuffer, first, std::span<const gfx::WorldVertex>(moved.data(), count));
+}
+
+// Uploads the dial face, moved with the left edge, and the needle (whose
+// pivot DrawNeedle moves with it).
+void UploadDial(Race& race) {
+  auto& g = race.graphics;
+  if (!g.device || g.AnalogBuffer == 0) return;
+  auto a = race.panel.AnalogVertices;
+  for (int i = 0; i < PanelState::NeedleFirstVertex; ++i) a[static_cast<size_t>(i)].x += ShiftOf(race.panel, PanelAnchor::Left);
+  g.device->UpdateVertexBuffer(g.AnalogBuffer, 0, a);
 }
 
 void BuildDial(Race& race) {
@@ -224,8 +267,7 @@ void BuildDial(Race& race) {
   a[7] = PanelVertex(0.016f, 0.02f, c, 0.0f, 0.0f);
   a[8] = PanelVertex(0.0f, -0.25f, c, 1.0f, 0.0625f);
   race.panel.NeedlePivot = gfx::MatrixTranslation(-0.732f, -0.483f, 0.0f);
-  auto& g = race.graphics;
-  if (g.device && g.AnalogBuffer != 0) g.device->UpdateVertexBuffer(g.AnalogBuffer, 0, a);
+  UploadDial(race);
 }
 
 }  // namespace
@@ -247,8 +289,18 @@ void WriteQuad(Race& race, int slotIndex, const PanelQuad& q) {
   if (slotIndex < 0 || slotIndex >= PanelState::SlotCount) return;
   const int first = slotIndex * PanelState::VerticesPerQuad;
   QuadVertices(race.panel.TextQuads.data() + first, q);
+  race.panel.SlotAnchors[static_cast<size_t>(slotIndex)] = q.Anchor;
   ++race.panel.QuadWrites;
   UploadText(race, first, PanelState::VerticesPerQuad);
+}
+
+void SetDashboardSideShift(Race& race, float shift) {
+  PanelState& p = race.panel;
+  if (p.SideShift == shift) return;
+  p.SideShift = shift;
+  UploadText(race, 0, PanelState::SlotCount * PanelState::VerticesPerQuad);
+  // The dial's vertices are there once the panel is set up (its pivot too).
+  if (!Compact(race) && p.AnalogVertices[0].z != 0.0f) UploadDial(race);
 }
 
 void PutGlyph(Race& race, int slotIndex, int value) { PutLabel(race, slotIndex, GlyphTexture(value)); }
@@ -321,7 +373,7 @@ void ShowSpeed(Race& race) {
     PanelRect r = PlaceOf(race, slot::EngineBar);
     r.X2 = static_cast<float>(n) / 25.0f + r.X1;
     const TextureRect t{0.25f, static_cast<float>(n) / 32.0f + 0.25f, 0.35f, 0.49f};
-    WriteQuad(race, slot::EngineBar, Quad(r, t, SlotPlaces[slot::EngineBar].Colour));
+    WriteQuad(race, slot::EngineBar, Quad(r, t, SlotPlaces[slot::EngineBar].Colour, AnchorOf(race, slot::EngineBar)));
     return;
   }
   const int32_t n = Nearest(static_cast<double>(race.car.Speed) * 3600.0);
@@ -347,10 +399,12 @@ void ShowQuitQuestion(Race& race) {
 void DrawNeedle(Race& race) {
   auto& g = race.graphics;
   if (!g.device || g.AnalogBuffer == 0) return;
-  // Turn about the needle's own pivot, then move it onto the dial.
+  // Turn about the needle's own pivot, then move it onto the dial (which
+  // keeps to the left edge).
+  gfx::Matrix pivot = race.panel.NeedlePivot;
+  pivot.m[3][0] += ShiftOf(race.panel, PanelAnchor::Left);
   g.device->SetTransform(gfx::TransformKind::World,
-                         gfx::MatrixMultiply(gfx::MatrixRotationZ(race.physics.NeedleAngle),
-                                             race.panel.NeedlePivot));
+                         gfx::MatrixMultiply(gfx::MatrixRotationZ(race.physics.NeedleAngle), pivot));
   g.device->Draw(gfx::Primitive::TriangleList, g.AnalogBuffer, PanelState::NeedleFirstVertex, 1);
 }
 

@@ -49,5 +49,9 @@ constexpr int Colon = 10, Reverse = 11, Blank = 32;
 void PutGlyph(Race& race, int slot, int value);
 // Writes `quad` into `slot` (slots outside 0..18 are ignored).
 void WriteQuad(Race& race, int slot, const PanelQuad& quad);
+// Moves the side elements (dial, gear, speed, target, frame rate; the
+// compact panel's time) outwards by `shift` dashboard units for a picture
+// wider than 4:3, and uploads them so; 0 is the 4:3 layout.
+void SetDashboardSideShift(Race& race, float shift);
 
 }  // namespace dravo::race

@@ -7,13 +7,20 @@
 
 namespace dravo::race {
 
+// Which part of the screen a dashboard element belongs to. On a picture
+// wider than 4:3 the side elements move out with the screen's edges (by
+// PanelState::SideShift); the middle ones stay.
+enum class PanelAnchor : uint8_t { Middle, Left, Right };
+
 // What one slot shows: rectangle, texture rectangle and colour.
 // Dashboard coordinates: (0, 0) at the screen centre, x right, y up; v grows
-// downward in the image.
+// downward in the image. The rectangle is the 4:3 one; `Anchor` moves it
+// sideways on a wider picture.
 struct PanelQuad {
   float X1 = 0, X2 = 0, Y1 = 0, Y2 = 0;
   float U1 = 0, U2 = 0, VTop = 0, VBottom = 0;
   uint32_t Colour = 0;  // 0x00RRGGBB: tints the texture
+  PanelAnchor Anchor = PanelAnchor::Middle;
 };
 
 struct PanelState {
@@ -22,10 +29,15 @@ struct PanelState {
   static constexpr int AnalogVertexCount = 9;
   static constexpr int NeedleFirstVertex = 6;
 
-  // CPU copies of the two dashboard buffers; every write is also uploaded to
-  // the device's buffers when they exist.
+  // CPU copies of the two dashboard buffers, laid out for 4:3; every write
+  // is also uploaded to the device's buffers when they exist, there moved
+  // sideways by its anchor and SideShift.
   std::array<gfx::WorldVertex, SlotCount * VerticesPerQuad> TextQuads{};
-  std::array<gfx::WorldVertex, AnalogVertexCount> AnalogVertices{};
+  std::array<PanelAnchor, SlotCount> SlotAnchors{};
+  std::array<gfx::WorldVertex, AnalogVertexCount> AnalogVertices{};  // the dial: left
+  // How far (dashboard units) the left elements move left and the right ones
+  // right: 0 up to 4:3 (render/frame.h, DashboardSideShift).
+  float SideShift = 0;
 
   int32_t LastSeconds = -1;  // last whole second the time display showed
   int32_t LastSpeed = 1;     // last speed (full panel) or engine value (compact panel)

@@ -121,10 +121,35 @@ float FogDensityFor(int level) {
   return std::bit_cast<float>(static_cast<uint32_t>(bits));
 }
 
-gfx::Matrix RaceProjection() {
+gfx::Matrix RaceProjection() { return RaceProjection(4, 3); }
+
+gfx::Matrix RaceProjection(int renderWidth, int renderHeight) {
   const float ys = 1.0f / std::tan(0.65f);
-  const float xs = 0.75f * ys;
+  // The designed horizontal scale at 4:3, times 4:3 over the picture's aspect:
+  // exactly 1 at 4:3, so that picture stays the designed one bit for bit.
+  const double widening =
+      renderWidth > 0 && renderHeight > 0 ? (4.0 * renderHeight) / (3.0 * renderWidth) : 1.0;
+  const float xs = static_cast<float>(static_cast<double>(0.75f * ys) * widening);
   return gfx::MatrixPerspectiveScalesLH(xs, ys, 0.05f, 192.0f);
+}
+
+float DashboardSideShift(int renderWidth, int renderHeight) {
+  if (renderWidth <= 0 || renderHeight <= 0 || 3 * renderWidth <= 4 * renderHeight) return 0.0f;
+  // Half the visible width in dashboard units is 1 / xs: (w / h) / ys.
+  const double ys = 1.0 / std::tan(0.65);
+  return static_cast<float>((static_cast<double>(renderWidth) / renderHeight - 4.0 / 3.0) / ys);
+}
+
+void FollowTheWindow(Race& race) {
+  auto& g = race.graphics;
+  gfx::Device& device = DeviceOf(race);
+  if (!device.FollowWindowSize() && g.ViewSize.width == device.Mode().width &&
+      g.ViewSize.height == device.Mode().height)
+    return;
+  g.ViewSize = device.Mode();
+  g.Projection = RaceProjection(g.ViewSize.width, g.ViewSize.height);
+  device.SetTransform(gfx::TransformKind::Projection, g.Projection);
+  SetDashboardSideShift(race, DashboardSideShift(g.ViewSize.width, g.ViewSize.height));
 }
 
 void ApplyFixedStates(Race& race) {
@@ -148,10 +173,13 @@ void ApplyFixedStates(Race& race) {
 
 void InitDirect3D(Race& race, int width, int height, int bpp) {
   auto& g = race.graphics;
-  g.presentation = gfx::DisplayMode{width, height, bpp == 16 ? 16 : 32};
+  // No size (0 or less): "Desktop", the screen's own pixels.
+  const bool desktop = width <= 0 || height <= 0;
+  g.presentation = gfx::DisplayMode{desktop ? 0 : width, desktop ? 0 : height, bpp == 16 ? 16 : 32};
   if (!race.platform.makeDevice || !race.platform.window)
     throw std::runtime_error("no way to create the graphics device");
-  g.device = race.platform.makeDevice(*race.platform.window, g.presentation);
+  g.device = race.platform.makeDevice(*race.platform.window, g.presentation,
+                                      race.settings.Window ? gfx::ScreenPlace::Window : gfx::ScreenPlace::FullScreen);
   if (!g.device) throw std::runtime_error("graphics device not created");
 }
 
@@ -162,7 +190,9 @@ void SetUpFrameStates(Race& race) {
   g.FogDensity = g.FogOn ? FogDensityFor(race.track.FogLevel) : 0.0f;
   g.Identity = gfx::MatrixIdentity();
   g.DashboardView = gfx::MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0});
-  g.Projection = RaceProjection();
+  g.ViewSize = DeviceOf(race).Mode();
+  g.Projection = RaceProjection(g.ViewSize.width, g.ViewSize.height);
+  race.panel.SideShift = DashboardSideShift(g.ViewSize.width, g.ViewSize.height);
   ApplyFixedStates(race);
 }
 
@@ -204,6 +234,7 @@ void RenderFrame(Race& race) {
     case gfx::CooperativeLevel::Ok:
       break;
   }
+  FollowTheWindow(race);
 
   device.BeginScene();
   device.Clear(false, true, 0, 1.0f);

@@ -38,7 +38,10 @@ struct GraphicsState {
   static constexpr int AnalogVertices = 9;
   int32_t HudTextTriangles = 38;
 
-  // Fixed for the race: projection and dashboard view; per frame: sky and world views.
+  // The render size the projection and the dashboard's sides were set for.
+  gfx::DisplayMode ViewSize{};
+
+  // Set for the render size: projection; fixed: dashboard view; per frame: sky and world views.
   gfx::Matrix Projection{};
   gfx::Matrix DashboardView{};
   gfx::Matrix SkyView{};
@@ -54,6 +57,9 @@ struct GraphicsState {
   // then the rest) instead of the faster order that gives the same picture.
   // Kept to compare pictures and speeds against; set before the first frame.
   bool ReferenceDrawing = false;
+
+  // Alt+Enter held (it switches the screen once per press).
+  bool ScreenKeyHeld = false;
 
   // Screenshot key held: the frame after its release is saved.
   bool ScreenshotPending = false;

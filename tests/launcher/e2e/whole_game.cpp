@@ -186,7 +186,7 @@ std::vector<pid_t> ProgramsIn(const fs::path& folder) {
   return pids;
 }
 
-bool ScratchDisplay::Start(const fs::path& log) {
+bool ScratchDisplay::Start(const fs::path& log, const std::string& screen) {
   // Xvfb picks a free display number itself and writes it to our pipe once
   // it takes connections: two tests starting servers at once never meet.
   int pipeFds[2];
@@ -197,7 +197,7 @@ bool ScratchDisplay::Start(const fs::path& log) {
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+  std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -76,12 +76,12 @@ bool WaitFor(F done, std::chrono::milliseconds timeout) {
   return done();
 }
 
-// An Xvfb of our own at the race's default screen size, on a free display
-// number; stopped when destroyed.
+// An Xvfb of our own at the race's default screen size (or `screen`,
+// "WIDTHxHEIGHTxDEPTH"), on a free display number; stopped when destroyed.
 class ScratchDisplay {
  public:
   // False when it did not come up; `log` takes its output.
-  bool Start(const std::filesystem::path& log);
+  bool Start(const std::filesystem::path& log, const std::string& screen = "1024x768x24");
   ~ScratchDisplay();
   int number() const { return number_; }
   // "DISPLAY=:N".

@@ -64,9 +64,9 @@ TEST_F(KeshFolder, SaveThenLoadGivesBackOptionsKeysAndEveryLevel) {
   }
 }
 
-TEST_F(KeshFolder, WritesTheSeventeenLinesThenTheGhostAndRestartLinesInTheirExactForm) {
+TEST_F(KeshFolder, WritesTheSeventeenLinesThenTheGhostRestartAndWindowLinesInTheirExactForm) {
   LauncherState s;
-  s.options.value = {2, 1, 1, 0, 3, 1, 4, 0};
+  s.options.value = {2, 1, 1, 0, 3, 1, 4, 0, 1};
   s.keyCodes = {38, 40, 37, 39, 32, 65, 90, 67, 123, 8};
   s.progressLevel = 2;
   // DravoLevel = ((2 + 1009) * 20 * 32) + 1009 for a 20-character folder path.
@@ -89,7 +89,43 @@ TEST_F(KeshFolder, WritesTheSeventeenLinesThenTheGhostAndRestartLinesInTheirExac
             "KeyScreen, 123 \r\n"
             "DravoLevel, 648049 \r\n"
             "Ghost, 0 \r\n"
-            "KeyRestart, 8 \r\n");
+            "KeyRestart, 8 \r\n"
+            "Window, 1 \r\n");
+  s.options.value = {6, 1, 1, 0, 3, 1, 4, 0, 0};
+  const std::string desktop = KeshIniText(s, 20);
+  EXPECT_EQ(desktop.substr(0, desktop.find('\n') + 1), "ScreenHeight,-1 \r\n") << "\"Desktop\"";
+  EXPECT_NE(desktop.find("\r\nWindow, 0 \r\n"), std::string::npos);
+}
+
+TEST_F(KeshFolder, TheWindowLineIsOptionalAndAnOlderFileRacesFullScreen) {
+  LauncherState played = PlayedState(2);
+  played.options.Set(Option::Window, 1);
+  played.options.Set(Option::Screen, 6);
+  ASSERT_TRUE(SaveSettings(played, root_));
+  const std::string whole = ReadKesh();
+  const size_t windowLine = whole.find("Window,");
+  ASSERT_NE(windowLine, std::string::npos);
+  const std::string older = whole.substr(0, windowLine);
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+    int window;
+  } cases[] = {
+      {"an older file without the line", older, true, 0},
+      {"the line as saved", whole, true, 1},
+      {"any number but 0", older + "window, 5\r\n", true, 1},
+      {"a number too large", older + "Window, 1e12\r\n", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteKesh(c.text);
+    LauncherState s;
+    EXPECT_EQ(LoadSettings(s, root_), c.loads);
+    EXPECT_EQ(s.options.Get(Option::Window), c.window);
+    EXPECT_EQ(s.options.Get(Option::Screen), 6) << "\"Desktop\" read back";
+    EXPECT_EQ(s.keyCodes, played.keyCodes);
+  }
 }
 
 TEST_F(KeshFolder, TheRestartKeyLineIsOptionalAndItsDefaultIsBackspace) {
@@ -137,6 +173,8 @@ TEST_F(KeshFolder, ScreenHeightChoosesTheResolution) {
       {"ScreenHeight, 480", 0}, {"ScreenHeight, 1000", 0}, {"ScreenHeight, 600", 1},
       {"ScreenHeight, 768", 2}, {"screenheight,960", 3},   {"SCREENHEIGHT, 1024 ", 4},
       {"ScreenHeight, 1200", 5}, {"", 0},  // missing key
+      {"ScreenHeight, -1", 6},  // "Desktop"
+      {"ScreenHeight, 0", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

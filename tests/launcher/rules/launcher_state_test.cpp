@@ -11,7 +11,7 @@ TEST(OptionSliders, ValuesAreLimitedToTheSliderRange) {
     int given, kept;
   };
   const Case cases[] = {
-      {Option::Screen, 7, 5}, {Option::Screen, -1, 0}, {Option::Sens, -1, 0},
+      {Option::Screen, 7, 6}, {Option::Screen, -1, 0}, {Option::Window, 2, 1}, {Option::Sens, -1, 0},
       {Option::Vol, 10, 10},  {Option::Vol, 11, 10},   {Option::BPP, 2, 1},
   };
   for (const Case& c : cases) {

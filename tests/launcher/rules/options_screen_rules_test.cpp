@@ -23,7 +23,8 @@ TEST(OptionValueText, EverySliderPositionHasItsText) {
       {Option::Sens, 4, "5"},         {Option::Ghost, 0, "Off"},         {Option::Ghost, 1, "Record"},
       {Option::Ghost, 2, "My best"},  {Option::Ghost, 3, "Imported"},      {Option::Ghost, 9, "Imported"},
       // out of range values are shown as the slider keeps them
-      {Option::Screen, 9, "1600*1200"}, {Option::Vol, -3, "0"},           {Option::Sens, 7, "5"},
+      {Option::Screen, 6, "Desktop"},   {Option::Window, 0, "Off"},        {Option::Window, 1, "On"},
+      {Option::Screen, 9, "Desktop"},   {Option::Vol, -3, "0"},            {Option::Sens, 7, "5"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(OptionValueText(c.option, c.value), c.text)
@@ -57,14 +58,20 @@ TEST(OptionsRows, FollowTheFocusOrderDownTheScreen) {
   }
   EXPECT_STREQ(OptionsRows[2].caption, "T&L");
   EXPECT_EQ(OptionsRows[4].index, static_cast<int>(Option::Vol));
-  // "Main Menu" stays last, the ghost's slider right above it, the restart
-  // key's row (the tenth key) above that, right after the first nine keys
-  EXPECT_STREQ(OptionsRows[18].controlName, "butMnu");
-  EXPECT_EQ(OptionsRows[18].controlTop, 568);
+  // "Main Menu" stays last, the window's slider right above it, the ghost's
+  // above that, the restart key's row (the tenth key) above that, right after
+  // the first nine keys
+  EXPECT_STREQ(OptionsRows[19].controlName, "butMnu");
+  EXPECT_EQ(OptionsRows[19].controlTop, 596);
+  EXPECT_STREQ(OptionsRows[18].controlName, "fadWindow");
+  EXPECT_STREQ(OptionsRows[18].caption, "Window");
+  EXPECT_EQ(OptionsRows[18].kind, OptionsRowKind::Slider);
+  EXPECT_EQ(OptionsRows[18].index, static_cast<int>(Option::Window));
+  EXPECT_LE(OptionsRows[18].labelTop + RowLabelHeight, OptionsRows[19].labelTop) << "no overlap with Main Menu";
   EXPECT_STREQ(OptionsRows[17].controlName, "fadGhost");
   EXPECT_EQ(OptionsRows[17].kind, OptionsRowKind::Slider);
   EXPECT_EQ(OptionsRows[17].index, static_cast<int>(Option::Ghost));
-  EXPECT_LE(OptionsRows[17].labelTop + RowLabelHeight, OptionsRows[18].labelTop) << "no overlap with Main Menu";
+  EXPECT_LE(OptionsRows[17].labelTop + RowLabelHeight, OptionsRows[18].labelTop) << "no overlap with Window";
   EXPECT_STREQ(OptionsRows[16].caption, "Restart");
   EXPECT_EQ(OptionsRows[16].kind, OptionsRowKind::Key);
   EXPECT_LE(OptionsRows[16].labelTop + RowLabelHeight, OptionsRows[17].labelTop) << "no overlap with Ghost";
@@ -72,7 +79,7 @@ TEST(OptionsRows, FollowTheFocusOrderDownTheScreen) {
   for (int s = 0; s < 7; ++s) EXPECT_EQ(OptionsRows[s].index, s);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(OptionsRows[7 + k].index, k);
   // the controller's legend (two lines of small print) stays inside the window, below Main Menu
-  EXPECT_GE(GamepadLegendTop, OptionsRows[18].labelTop + RowLabelHeight);
+  EXPECT_GE(GamepadLegendTop, OptionsRows[19].labelTop + RowLabelHeight);
   EXPECT_LE(GamepadLegendTop + 28, OptionsClientHeight);
 }
 

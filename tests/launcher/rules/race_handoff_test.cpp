@@ -144,6 +144,7 @@ TEST(RaceHandOff, ScreenSizeAndDashboardFollowTheResolution) {
   } cases[] = {
       {0, "640", "480", "1"},   {1, "800", "600", "0"},   {2, "1024", "768", "0"},
       {3, "1280", "960", "0"},  {4, "1280", "1024", "0"}, {5, "1600", "1200", "0"},
+      {6, "0", "0", "0"},  // "Desktop": no size, the screen's own
   };
   GameFolder game;
   for (const auto& c : cases) {
@@ -155,7 +156,12 @@ TEST(RaceHandOff, ScreenSizeAndDashboardFollowTheResolution) {
     EXPECT_EQ(Value(text, "ScreenWidth"), c.width);
     EXPECT_EQ(Value(text, "ScreenHeight"), c.height);
     EXPECT_EQ(Value(text, "SetupPanel"), c.panel);
+    EXPECT_EQ(text.find("Window,"), std::string::npos) << "full screen: no window line";
   }
+  LauncherState s;
+  s.options.Set(Option::Window, 1);
+  ASSERT_TRUE(WriteRaceSettings(s, game.Root(), "test", Now()));
+  EXPECT_EQ(Value(ReadRaceIni(game), "Window"), "1");
 }
 
 TEST(RaceHandOff, TaskModeSetsLapsAndTheTaskTimeFreeRaceTheRecord) {

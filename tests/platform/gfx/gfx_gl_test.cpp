@@ -559,14 +559,41 @@ TEST_F(GfxGlTest, SdlWindowLifecycleAndDeviceOnAShownWindow) {
   window_->ShowCursor(true);
   EXPECT_THROW(CreateFullscreenDevice(nullptr, {kW, kH, 32}), std::runtime_error);
   EXPECT_THROW(CreateFullscreenDevice(window_->NativeHandle(), {0, kH, 32}), std::runtime_error);
+  auto* sdl = static_cast<SDL_Window*>(window_->NativeHandle());
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
   {
+    // Full screen covers the screen in its own mode; the scene is drawn at
+    // the chosen size and scaled.
     auto dev = CreateFullscreenDevice(window_->NativeHandle(), {kW, kH, 32});
     EXPECT_EQ(dev->Mode().width, kW);
+    EXPECT_EQ(dev->Mode().height, kH);
+    EXPECT_EQ(dev->GetScreenPlace(), ScreenPlace::FullScreen);
     EXPECT_EQ(dev->ReadPixels().front(), 0xFF000000u);  // starts black
+    window_->PumpMessages();
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_->NativeHandle()), &w, &h);
-    EXPECT_EQ(w, kW);  // the window takes the mode's size when full screen is not possible
+    SDL_GL_GetDrawableSize(sdl, &w, &h);
+    EXPECT_EQ(w, desktop.w);
+    EXPECT_EQ(h, desktop.h);
+    SDL_DisplayMode now{};
+    SDL_GetCurrentDisplayMode(0, &now);
+    EXPECT_EQ(now.w, desktop.w) << "the display keeps its mode";
+    EXPECT_EQ(now.h, desktop.h);
+    // A window takes the chosen size; the back buffer follows it.
+    dev->SetScreenPlace(ScreenPlace::Window);
+    window_->PumpMessages();
+    SDL_GL_GetDrawableSize(sdl, &w, &h);
+    EXPECT_EQ(w, kW);
     EXPECT_EQ(h, kH);
+    dev->FollowWindowSize();
+    EXPECT_EQ(dev->Mode().width, kW);
+    // A window the player makes wider shows more at the sides, as tall as before.
+    SDL_SetWindowSize(sdl, kW * 2, kH);
+    window_->PumpMessages();
+    EXPECT_TRUE(dev->FollowWindowSize());
+    EXPECT_EQ(dev->Mode().width, kW * 2);
+    EXPECT_EQ(dev->Mode().height, kH);
+    EXPECT_FALSE(dev->FollowWindowSize()) << "no change since";
   }
   window_->Close();
   EXPECT_EQ(window_->NativeHandle(), nullptr);

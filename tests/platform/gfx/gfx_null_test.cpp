@@ -208,25 +208,19 @@ TEST(GfxNullDevice, SimulatedLossGoesLostThenNotResetUntilReset) {
   EXPECT_EQ(dev->TestCooperativeLevel(), CooperativeLevel::Ok);
 }
 
-TEST(GfxLostDevice, WindowStateDecidesLoss) {
-  struct Step {
-    bool minimized, focus, lost;
-  };
-  struct Case {
+TEST(GfxLostDevice, OnlyAMinimisedWindowLosesTheDevice) {
+  // The display's mode never changes: a window without the focus, full
+  // screen or not, goes on showing the race.
+  const struct {
     const char* name;
-    std::vector<Step> steps;
+    bool minimized, focus, lost;
   } cases[] = {
-      {"never focused: kept", {{false, false, false}, {false, false, false}}},
-      {"focus then lost", {{false, true, false}, {false, false, true}, {false, true, false}}},
-      {"minimised", {{false, true, false}, {true, false, true}, {false, true, false}}},
-      {"minimised without focus", {{true, false, true}}},
+      {"focused", false, true, false},
+      {"focus gone to another window", false, false, false},
+      {"minimised", true, false, true},
+      {"minimised and still focused", true, true, true},
   };
-  for (const auto& c : cases) {
-    bool hadFocus = false;
-    for (size_t i = 0; i < c.steps.size(); ++i)
-      EXPECT_EQ(WindowLosesDevice(c.steps[i].minimized, c.steps[i].focus, hadFocus), c.steps[i].lost)
-          << c.name << " step " << i;
-  }
+  for (const auto& c : cases) EXPECT_EQ(WindowLosesDevice(c.minimized, c.focus), c.lost) << c.name;
 }
 
 TEST(GfxNullDevice, ScreenshotIsABlackBmpOfTheModeSize) {

@@ -93,7 +93,7 @@ struct WatchedRace {
     ini.keyCodes[5] = gearUpKey;
     game.WriteRaceIni(ini);
     run = std::make_unique<testing::HeadlessRace>(game);
-    run->race->platform.makeDevice = [this](platform::Window&, gfx::DisplayMode) {
+    run->race->platform.makeDevice = [this](platform::Window&, gfx::DisplayMode, gfx::ScreenPlace) {
       auto device = std::make_unique<FrameRecordingDevice>();
       log = device->log();
       return device;

@@ -50,7 +50,7 @@ TEST(FrameOnOpenGL, SkyGroundAndScreenshotKeyOnAShippedTrack) {
   r.platform.window = g.window.get();
   r.platform.keyboard = &g.keyboard;
   r.platform.clock = &g.clock;
-  r.platform.makeDevice = [](platform::Window& w, gfx::DisplayMode mode) {
+  r.platform.makeDevice = [](platform::Window& w, gfx::DisplayMode mode, gfx::ScreenPlace) {
     return gfx::CreateFullscreenDevice(w.NativeHandle(), mode);
   };
   r.settings.trackPath = *track;

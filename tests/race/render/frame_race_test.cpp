@@ -27,7 +27,7 @@ struct Init {
     race.platform.appFolder = game.Root();
     race.platform.window = &window;
     race.settings.trackPath = game.Path("Maps/" + track + ".race_map");
-    race.platform.makeDevice = [this](platform::Window&, gfx::DisplayMode mode) {
+    race.platform.makeDevice = [this](platform::Window&, gfx::DisplayMode mode, gfx::ScreenPlace) {
       asked = mode;
       auto d = std::make_unique<FrameRecordingDevice>();
       device = d.get();
