@@ -241,7 +241,8 @@ void PlaybackLoop(Race& race) {
       ShowTimeAtRest(race);
       view.timeAtRest = true;
     }
-    if (view.camera == ViewCamera::Trackside && !trackside.empty())
+    race.camera.Trackside = view.camera == ViewCamera::Trackside && !trackside.empty();
+    if (race.camera.Trackside)
       LookFromTrackside(race.camera, NearestTracksideCamera(trackside, race.car.PosX, race.car.PosZ), race.car);
     ShowReplayLabel(race, PlaybackLabel(view));
     RenderFrame(race);

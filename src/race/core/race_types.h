@@ -166,6 +166,10 @@ constexpr float CarHalfLength = 0.4f;
 struct CameraRig {
   std::array<float, 3> Eye{}, Target{}, Up{0, 1, 0};
   float CameraYaw = 0;
+  // The eye stands apart from the car (a replay's trackside camera): the
+  // player's car is drawn where it is in the world, seen with the world's
+  // view, rather than in the chase camera's own view of it.
+  bool Trackside = false;
 };
 
 // The restart's inputs between loop turns.

@@ -10,6 +10,7 @@
 
 #include "platform/system/files.h"
 #include "race/core/settings.h"
+#include "race/render/ghost_car.h"
 #include "shared/mesh_scramble.h"
 
 namespace dravo::race {
@@ -131,14 +132,18 @@ void DrawCar(Race& race) {
   gfx::Device& device = *race.graphics.device;
   const CarState& car = race.car;
   const float cameraYaw = race.camera.CameraYaw;
+  const bool inWorld = race.camera.Trackside;
 
-  device.SetTransform(TransformKind::View, c.CarView);
+  device.SetTransform(TransformKind::View, inWorld ? race.graphics.WorldView : c.CarView);
   device.SetLighting(true);
 
-  const gfx::Matrix yaw = CarYaw(race);
+  // Seen from the chase camera the car stands still in its own view and
+  // turns by its heading less the camera's; seen from beside the road it
+  // stands on the ground under its reference point, as the ghost does.
+  const gfx::Matrix yaw = inWorld ? CarPlaceInTheWorld(car.Heading, car.PosX, car.PosZ) : CarYaw(race);
   device.SetTransform(TransformKind::World, CarBodyWorld(c, car.Pitch, car.Roll, yaw));
 
-  c.Light.direction = {-std::cos(cameraYaw), -0.5f, -std::sin(cameraYaw)};
+  c.Light.direction = inWorld ? GhostLightDirection : gfx::Vec3{-std::cos(cameraYaw), -0.5f, -std::sin(cameraYaw)};
   device.SetLight(c.Light);
   device.SetMaterial(c.NormalMaterial);
 
@@ -176,6 +181,11 @@ void DrawCar(Race& race) {
   device.SetTransform(TransformKind::World, yaw);
 }
 
+gfx::Matrix CarPlaceInTheWorld(float heading, float x, float z) {
+  constexpr float HalfTurn = 3.14159265f;  // the model's front points along -z, a heading of 0 along +z
+  return gfx::MatrixRotationY(heading + HalfTurn) * gfx::MatrixTranslation(x, 0.0f, z);
+}
+
 gfx::Matrix CarBodyWorld(const CarModel& c, float pitch, float roll, const gfx::Matrix& place) {
   // A model vertex is shifted along the car by half its length, rolled,
   // pitched, lifted by the wheel radius and placed.
@@ -204,7 +214,9 @@ void DrawCarWheels(Race& race, const gfx::Matrix& place, float spinFront, float 
 
 void DrawCarShadow(Race& race) {
   auto& g = race.graphics;
-  if (!g.device || g.ShadowBuffer == 0 || race.carModel.Mesh == 0) return;
+  // The shadow is a patch in the chase camera's view of the car: a camera
+  // beside the road shows the car without it, as it shows the ghost.
+  if (!g.device || g.ShadowBuffer == 0 || race.carModel.Mesh == 0 || race.camera.Trackside) return;
   gfx::Device& device = *g.device;
   const float cameraYaw = race.camera.CameraYaw;
   // Still the car view, moved away from the light; the world is still the car's yaw.

@@ -25,6 +25,11 @@ gfx::MeshId LoadCarMesh(Race& race, const std::filesystem::path& file);
 // The shadow quad under the car, into GraphicsState::ShadowBuffer.
 void BuildCarShadow(Race& race);
 
+// Where a car heading `heading` (radians, 0 along +z) stands on the ground
+// at x, z (world units), for the world's view: the ghost, and the player's
+// car seen from beside the road.
+gfx::Matrix CarPlaceInTheWorld(float heading, float x, float z);
+
 // The body's world matrix for a car pitched and rolled as the physics keeps
 // it, then set down by `place` (the car's yaw in the car view, or its turn
 // and position in the world).

@@ -8,15 +8,6 @@
 
 namespace dravo::race {
 
-namespace {
-
-gfx::Matrix operator*(const gfx::Matrix& a, const gfx::Matrix& b) { return gfx::MatrixMultiply(a, b); }
-
-// Half a turn: the model's front points along -z, a heading of 0 along +z.
-constexpr float HalfTurn = 3.14159265f;
-
-}  // namespace
-
 float GhostOpacityAt(float eyeDistance) {
   const float share = (eyeDistance - GhostFadeNear) / (GhostFadeFar - GhostFadeNear);
   return GhostOpacity * std::clamp(share, 0.0f, 1.0f);
@@ -43,8 +34,7 @@ void DrawGhost(Race& race) {
   device.SetMaterial(c.NormalMaterial);
 
   // On the ground under its reference point, as the player's car is drawn.
-  const gfx::Matrix place =
-      gfx::MatrixRotationY(pose->heading + HalfTurn) * gfx::MatrixTranslation(pose->x, 0.0f, pose->z);
+  const gfx::Matrix place = CarPlaceInTheWorld(pose->heading, pose->x, pose->z);
   device.SetTransform(TransformKind::World, CarBodyWorld(c, pose->pitch, pose->roll, place));
   device.SetTexture(0, c.DriverTexture);
   device.DrawSubset(c.Mesh, c.CarParts[car_part::Driver]);

@@ -277,3 +277,53 @@ TEST(ReplayPlayback, TheControllerEndsItWithStartOrB) {
 
 }  // namespace
 }  // namespace dravo::race
+
+namespace dravo::race {
+namespace {
+
+// From the trackside camera the player's car is drawn where it is in the
+// world, with the world's view, and no longer in the chase camera's own
+// view of it (where it would stay in the middle of the picture whatever
+// the camera looks at).
+TEST(ReplayPlayback, TheTracksideCameraShowsTheCarWhereItIsInTheWorld) {
+  GameFolder game;
+  DriveARace(game, 1);
+  auto ini = Laps(game, 1);
+  ini.replay = shared::ReplayToWatch::Last;
+  game.WriteRaceIni(ini);
+  HeadlessRace run(game);
+  long turns = 0;
+  int cameraPresses = 0, framesChecked = 0;
+  std::vector<std::string> wrong;
+  run.everyTurn = [&](HeadlessRace& r, long) {
+    Race& race = *r.race;
+    ++turns;
+    // The camera key, pressed and let go twice: chase, in-car, trackside.
+    if (cameraPresses < 4 && turns % 10 == 0) {
+      if (cameraPresses % 2 == 0) r.keyboard.Press(race.settings.KeyCameraPos);
+      else r.keyboard.Release(race.settings.KeyCameraPos);
+      ++cameraPresses;
+    }
+    if (turns == 400) r.keyboard.Press(27);
+    if (!race.camera.Trackside || !race.graphics.device) return;
+    for (const gfx::DrawRecord& d : race.graphics.device->SceneDraws()) {
+      // The car's parts (and not the ghost's, which is see-through).
+      if (d.mesh != race.carModel.Mesh || d.state.opacity < 1.0f) continue;
+      const auto& world = d.state.transforms[static_cast<int>(gfx::TransformKind::World)];
+      const gfx::Vec3 at = gfx::TransformCoord(world, {0, 0, 0});
+      if (std::memcmp(&d.state.transforms[static_cast<int>(gfx::TransformKind::View)], &race.graphics.WorldView,
+                      sizeof(gfx::Matrix)) != 0)
+        wrong.push_back("a part drawn in another view at turn " + std::to_string(turns));
+      else if (std::hypot(at.x - race.car.PosX, at.z - race.car.PosZ) > 3.0f)
+        wrong.push_back("a part drawn " + std::to_string(std::hypot(at.x - race.car.PosX, at.z - race.car.PosZ)) +
+                        " from the car at turn " + std::to_string(turns));
+    }
+    ++framesChecked;
+  };
+  run.Run();
+  EXPECT_GT(framesChecked, 100) << "the trackside camera was reached";
+  EXPECT_EQ(wrong, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace dravo::race
