@@ -254,6 +254,9 @@ void RenderFrame(Race& race) {
     DrawCar(race);
     DrawCarShadow(race);
     device.SetTransform(TransformKind::World, g.Identity);
+    // The shadow leaves blending on for the dashboard; seen from beside the
+    // road the car has none.
+    if (race.camera.Trackside) device.SetAlphaBlend(true);
   } else {
     device.SetAlphaBlend(true);
   }

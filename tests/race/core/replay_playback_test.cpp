@@ -284,7 +284,7 @@ namespace {
 // From the trackside camera the player's car is drawn where it is in the
 // world, with the world's view, and no longer in the chase camera's own
 // view of it (where it would stay in the middle of the picture whatever
-// the camera looks at).
+// the camera looks at); the dashboard over it stays see-through.
 TEST(ReplayPlayback, TheTracksideCameraShowsTheCarWhereItIsInTheWorld) {
   GameFolder game;
   DriveARace(game, 1);
@@ -305,7 +305,11 @@ TEST(ReplayPlayback, TheTracksideCameraShowsTheCarWhereItIsInTheWorld) {
       ++cameraPresses;
     }
     if (turns == 400) r.keyboard.Press(27);
-    if (!race.camera.Trackside || !race.graphics.device) return;
+    if (!race.graphics.device || race.graphics.device->SceneDraws().empty()) return;
+    // The dashboard, drawn last, blends as it does from every camera.
+    if (!race.graphics.device->SceneDraws().back().state.alphaBlend)
+      wrong.push_back("the dashboard drawn without blending at turn " + std::to_string(turns));
+    if (!race.camera.Trackside) return;
     for (const gfx::DrawRecord& d : race.graphics.device->SceneDraws()) {
       // The car's parts (and not the ghost's, which is see-through).
       if (d.mesh != race.carModel.Mesh || d.state.opacity < 1.0f) continue;
