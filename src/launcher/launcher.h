@@ -17,6 +17,8 @@
 #include "shared/car_parts.h"
 #include "shared/race_ini.h"
 #include "shared/race_time.h"
+#include "shared/ghost_lap.h"
+#include "shared/replay.h"
 
 namespace dravo::launcher {
 
@@ -103,6 +105,12 @@ struct LauncherPlatform {
   // not there (and removes old ones): empty, or why it could not be made.
   // Empty means no track of the day (tests).
   std::function<std::string(const std::filesystem::path& appFolder)> prepareTrackOfTheDay;
+  // Plays a sent lap again on the player's track before it is kept
+  // (records/shared_laps.h LapProver; the program's is ProveLapHere). Empty:
+  // sent laps are refused.
+  std::function<std::string(const std::filesystem::path& app, const std::string& track,
+                            const shared::Replay& replay, shared::GhostLap& ghost)>
+      proveLap;
   // The menu sounds' device; empty or returning null means silence.
   std::function<std::unique_ptr<sound::Device>()> makeSound;
   // Modal windows (message, result, task, name, bonus, options).

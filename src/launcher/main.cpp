@@ -10,6 +10,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/preview/car_view.h"
+#include "launcher/records/lap_proof.h"
 #include "launcher/records/track_of_the_day_maker.h"
 #include "launcher/shell/dialog_windows.h"
 #include "launcher/shell/gamepad_keys.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dravo: %s\n", error.c_str());
     }
     std::string out, err;
-    const int status = launcher::RunTrackCommand(command, folders.application, out, err);
+    const int status = launcher::RunTrackCommand(command, folders.application, out, err, launcher::ProveLapHere);
     std::fputs(out.c_str(), stdout);
     std::fputs(err.c_str(), stderr);
     return status;
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
       // A track file opened while the game runs: imported beside it (safe
       // without the lock, see above); the menu lists it at its next start.
       launcher::PlainDialogs dialogs;
-      const std::string name = launcher::ImportTrackFile(folders.application, command.file, dialogs);
+      const std::string name = launcher::ImportTrackFile(folders.application, command.file, dialogs, launcher::ProveLapHere);
       if (!name.empty())
         dialogs.ShowMessage("Dravo is running:", "\"" + name + "\" shows in the menu when the game is started again.");
       return name.empty() ? 1 : 0;
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
   platform.makeSound = [] { return sound::CreateSdlAudioDevice(); };
   platform.openUrl = [](const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
   platform.pumpEvents = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
+  platform.proveLap = launcher::ProveLapHere;
   platform.prepareTrackOfTheDay = [](const std::filesystem::path& app) {
     return launcher::PrepareTrackOfTheDay(app, launcher::LocalToday()).error;
   };

@@ -1,13 +1,10 @@
 #include "launcher/records/shared_laps.h"
 
 #include <algorithm>
-#include <exception>
 #include <fstream>
 
-#include "autopilot.h"
 #include "launcher/records/records.h"
 #include "platform/system/files.h"
-#include "race/core/ghost.h"
 #include "race/core/replay_player.h"
 #include "race/core/replay_recorder.h"
 #include "shared/car_parts.h"
@@ -142,7 +139,7 @@ SharedLapOutcome ExportRecordLap(const fs::path& app, const std::string& track, 
                     ", " + shared::TimeToText(record->time) + ") to " + file.string()};
 }
 
-LapImportCheck CheckLapImport(const fs::path& app, const fs::path& file) {
+LapImportCheck CheckLapImport(const fs::path& app, const fs::path& file, const LapProver& prove) {
   LapImportCheck c;
   const auto bytes = platform::ReadFileBytes(file, shared::MaxReplayPackageSize());
   if (!bytes) {
@@ -166,25 +163,10 @@ LapImportCheck CheckLapImport(const fs::path& app, const fs::path& file) {
   c.lapTime = *std::min_element(replay->lapTimes.begin(), replay->lapTimes.end());
   // Played here, on this player's copy of the track: the lap times it
   // measures must be the ones the file claims.
-  try {
-    race::Race race;
-    race::autopilot::LoadTrackForDriving(race, app, c.track);
-    race.settings.CarFileName = shared::CarFileNameFor(CarText(c.car));
-    std::string why;
-    auto player = race::ReplayPlayer::Open(race, *replay, &why);
-    if (!player) {
-      c.outcome = Refused(why);
-      return c;
-    }
-    player->PlayToEnd();
-    const shared::GhostLap& lap = race::BestRecordedLap(race);
-    if (player->LapTimesSeen() != replay->lapTimes || lap.lapTime != c.lapTime) {
-      c.outcome = Refused(std::string(race::ReplayMismatchMessage));
-      return c;
-    }
-    c.ghost = lap;
-  } catch (const std::exception& e) {
-    c.outcome = Refused(std::string("the track \"") + c.track + "\" cannot be read: " + e.what());
+  const std::string why =
+      prove ? prove(app, c.track, *replay, c.ghost) : "laps cannot be checked by this program";
+  if (!why.empty()) {
+    c.outcome = Refused(why);
     return c;
   }
   c.file = *bytes;

@@ -10,11 +10,13 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shared/ghost_lap.h"
+#include "shared/replay.h"
 
 namespace dravo::launcher {
 
@@ -29,6 +31,14 @@ struct SharedLapOutcome {
 // is not the record's lap. Never replaces an existing file.
 SharedLapOutcome ExportRecordLap(const std::filesystem::path& app, const std::string& track, int car,
                                  const std::filesystem::path& file);
+
+// Plays `replay` again on the player's track `track` (its name in Maps/):
+// empty when it drives the lap times it claims, with `ghost` the fastest of
+// them as driven here; otherwise why not, for the player. The launcher's is
+// records/lap_proof.h ProveLapHere (the race's physics); a build without the
+// physics has none and imports no laps.
+using LapProver = std::function<std::string(const std::filesystem::path& app, const std::string& track,
+                                            const shared::Replay& replay, shared::GhostLap& ghost)>;
 
 // A sent lap read and proved, ready to be kept.
 struct LapImportCheck {
@@ -48,7 +58,8 @@ struct LapImportCheck {
 // lap or is damaged, when no track here has the layout it was driven on,
 // and with the replay's own message when playing it again does not give its
 // lap times.
-LapImportCheck CheckLapImport(const std::filesystem::path& app, const std::filesystem::path& file);
+LapImportCheck CheckLapImport(const std::filesystem::path& app, const std::filesystem::path& file,
+                              const LapProver& prove);
 
 // Keeps a proved lap as the imported ghost of its track and car (replacing
 // an earlier imported lap of that pair), safely: the ghost and the sent file

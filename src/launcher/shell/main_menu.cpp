@@ -419,7 +419,7 @@ void MainMenu::ImportClicked() {
 void MainMenu::ImportTrack(const fs::path& file) {
   if (!view_.enabled || !platform_.dialogs) return;
   Changed();
-  const std::string name = ImportTrackFile(platform_.appFolder, file, *platform_.dialogs);
+  const std::string name = ImportTrackFile(platform_.appFolder, file, *platform_.dialogs, platform_.proveLap);
   if (name.empty()) {
     // Nothing new to list; a lap imported for the shown pair shows.
     ShowTrackRecord();

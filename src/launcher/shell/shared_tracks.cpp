@@ -11,7 +11,8 @@ namespace dravo::launcher {
 namespace fs = std::filesystem;
 using Action = shared::LauncherCommand::Action;
 
-int RunTrackCommand(const shared::LauncherCommand& command, const fs::path& app, std::string& out, std::string& err) {
+int RunTrackCommand(const shared::LauncherCommand& command, const fs::path& app, std::string& out, std::string& err,
+                    const LapProver& prove) {
   if (command.action == Action::ExportTrack) {
     const editor::ExportResult r =
         editor::ExportTrack(app, command.track, command.file, {command.withGhosts, /*mayReplace=*/false});
@@ -31,7 +32,7 @@ int RunTrackCommand(const shared::LauncherCommand& command, const fs::path& app,
       err += "dravo: --as names a track, and " + command.file + " is a lap file\n";
       return 1;
     }
-    const LapImportCheck check = CheckLapImport(app, command.file);
+    const LapImportCheck check = CheckLapImport(app, command.file, prove);
     const SharedLapOutcome r = KeepImportedLap(app, check);
     (r.ok ? out : err) += (r.ok ? "" : "dravo: " + command.file + ": ") + r.message + "\n";
     return r.ok ? 0 : 1;
@@ -53,9 +54,9 @@ int RunTrackCommand(const shared::LauncherCommand& command, const fs::path& app,
   return 0;
 }
 
-std::string ImportTrackFile(const fs::path& app, const fs::path& file, Dialogs& dialogs) {
+std::string ImportTrackFile(const fs::path& app, const fs::path& file, Dialogs& dialogs, const LapProver& prove) {
   if (IsSentLapFile(file)) {
-    const SharedLapOutcome r = KeepImportedLap(app, CheckLapImport(app, file));
+    const SharedLapOutcome r = KeepImportedLap(app, CheckLapImport(app, file, prove));
     dialogs.TellImport(r.ok ? "Lap imported" : "The lap was not imported:", r.message);
     return {};
   }

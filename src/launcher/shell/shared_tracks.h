@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "launcher/records/shared_laps.h"
 #include "launcher/shell/dialogs.h"
 #include "shared/command_line.h"
 
@@ -17,14 +18,16 @@ namespace dravo::launcher {
 // command). An import never replaces a track: a name in use (any letter
 // case) is replaced by the free name offered, and the output says so; a name
 // given with --as that is in use is refused. A lap file (records/shared_laps.h)
-// is proved and kept as its track and car's imported ghost.
+// is proved with `prove` and kept as its track and car's imported ghost.
 int RunTrackCommand(const shared::LauncherCommand& command, const std::filesystem::path& app, std::string& out,
-                    std::string& err);
+                    std::string& err, const LapProver& prove = {});
 
 // Imports the track file `file` with the player through the menu's dialogs
 // (track_sharing.h ImportTrackWithPlayer). The name the track got; empty
-// when nothing was imported. A lap file is proved and kept as an imported
-// ghost, and the player told how it went (no track is added: empty).
-std::string ImportTrackFile(const std::filesystem::path& app, const std::filesystem::path& file, Dialogs& dialogs);
+// when nothing was imported. A lap file is proved with `prove` and kept as
+// an imported ghost, and the player told how it went (no track is added:
+// empty).
+std::string ImportTrackFile(const std::filesystem::path& app, const std::filesystem::path& file, Dialogs& dialogs,
+                            const LapProver& prove = {});
 
 }  // namespace dravo::launcher

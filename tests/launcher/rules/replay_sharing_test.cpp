@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "launcher/records/lap_proof.h"
 #include "launcher/records/records.h"
 #include "launcher/records/shared_laps.h"
 #include "launcher/shell/shared_tracks.h"
@@ -60,7 +61,7 @@ struct Receiver {
 
 std::string RunCommand(const shared::LauncherCommand& c, const fs::path& app, int& status) {
   std::string out, err;
-  status = RunTrackCommand(c, app, out, err);
+  status = RunTrackCommand(c, app, out, err, ProveLapHere);
   return out + err;
 }
 
@@ -111,7 +112,7 @@ TEST(ReplaySharing, ALapFindsTheTrackOfItsLayoutUnderAnotherName) {
   const fs::path sent = sender.Export();
   Receiver receiver(sender, {"desert"});
   fs::copy_file(fs::path(DRAVO_GAME_DIR) / "Maps/alpine.race_map", receiver.Track("my hills"));
-  const LapImportCheck check = CheckLapImport(receiver.folder, sent);
+  const LapImportCheck check = CheckLapImport(receiver.folder, sent, ProveLapHere);
   ASSERT_TRUE(check.outcome.ok) << check.outcome.message;
   EXPECT_EQ(check.track, "my hills");
   EXPECT_TRUE(KeepImportedLap(receiver.folder, check).ok);
@@ -179,7 +180,7 @@ TEST(ReplaySharing, LapsThatDoNotProveTheirTimeOrFitNoTrackAreRefusedWithTheReas
     Receiver receiver(sender, c.tracks);
     const fs::path file = receiver.folder / "in.dravo-replay";
     ASSERT_TRUE(platform::WriteFileAtomically(file, c.file));
-    const LapImportCheck check = CheckLapImport(receiver.folder, file);
+    const LapImportCheck check = CheckLapImport(receiver.folder, file, ProveLapHere);
     EXPECT_FALSE(check.outcome.ok);
     EXPECT_EQ(check.outcome.message, c.why);
     EXPECT_FALSE(KeepImportedLap(receiver.folder, check).ok);

@@ -13,6 +13,7 @@
 
 #include "launcher/launcher.h"
 #include "launcher/support/counting_sound.h"
+#include "launcher/records/lap_proof.h"
 #include "launcher/shell/dialogs.h"
 #include "platform/system/clock.h"
 #include "platform/system/files.h"
@@ -61,6 +62,7 @@ class LauncherFolder {
     platform.clock = &clock;
     platform.dialogs = &dialogs;
     platform.secondsSinceMidnight = [] { return 45296.5; };
+    platform.proveLap = ProveLapHere;
     platform.openUrl = [this](const std::string& url) {
       urls.push_back(url);
       return true;
