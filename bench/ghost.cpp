@@ -33,17 +33,7 @@ namespace {
 using namespace dravo;
 using Clock = std::chrono::steady_clock;
 
-std::string Env(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
-
-struct Scene {
-  std::unique_ptr<platform::Window> window;
-  platform::ScriptedKeyboard keyboard;
-  platform::ManualClock clock{1'000'000, 1000};
-  race::Race race;
-};
+using Scene = dravo::testing::WindowedRace;
 
 // The chase view from the start cell, the car standing on it.
 std::unique_ptr<Scene> StartScene(int width, int height, int cameraPos) {
@@ -53,7 +43,7 @@ std::unique_ptr<Scene> StartScene(int width, int height, int cameraPos) {
   s->window = platform::CreateSdlWindow("Race");
   s->window->Show();
   dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
-  dravo::testing::StartShippedTrackScene(r, app, Env("DRAVO_BENCH_TRACK", "alpine"), cameraPos, width, height);
+  dravo::testing::StartShippedTrackScene(r, app, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"), cameraPos, width, height);
   race::PhysicsInit(r);
   race::LoadCar(r);
   for (int i = 0; i < 4; ++i) race::PhysicsStep(r);

@@ -34,17 +34,7 @@ namespace {
 
 using namespace dravo;
 
-std::string Env(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
-
-struct Scene {
-  std::unique_ptr<platform::Window> window;
-  platform::ScriptedKeyboard keyboard;
-  platform::ManualClock clock{1'000'000, 1000};
-  race::Race race;
-};
+using Scene = dravo::testing::WindowedRace;
 
 std::unique_ptr<Scene> StartScene(int width, int height) {
   auto s = std::make_unique<Scene>();
@@ -53,15 +43,15 @@ std::unique_ptr<Scene> StartScene(int width, int height) {
   s->window = platform::CreateSdlWindow("Race");
   s->window->Show();
   dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
-  dravo::testing::StartShippedTrackScene(r, app, Env("DRAVO_BENCH_TRACK", "alpine"),
-                                  std::atoi(Env("DRAVO_BENCH_CAMERA", "1").c_str()), width, height);
+  dravo::testing::StartShippedTrackScene(r, app, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"),
+                                  std::atoi(dravo::testing::EnvOr("DRAVO_BENCH_CAMERA", "1").c_str()), width, height);
   race::PhysicsInit(r);
   race::LoadCar(r);
   // A few steps standing still put the camera behind (or in) the car on the start cell.
   for (int i = 0; i < 4; ++i) race::PhysicsStep(r);
   race::ShowTime(r);
   auto point = [](const char* name, std::array<float, 3>& p) {
-    const std::string v = Env(name, "");
+    const std::string v = dravo::testing::EnvOr(name, "");
     if (!v.empty()) std::sscanf(v.c_str(), "%f,%f,%f", &p[0], &p[1], &p[2]);
   };
   point("DRAVO_BENCH_EYE", r.camera.Eye);
@@ -92,7 +82,7 @@ void BM_RenderFrame(benchmark::State& state) {
     state.counters["triangles_per_frame"] =
         static_cast<double>(after.trianglesDrawn - before.trianglesDrawn) / frames;
   }
-  const std::string shot = Env("DRAVO_BENCH_SHOT", "");
+  const std::string shot = dravo::testing::EnvOr("DRAVO_BENCH_SHOT", "");
   if (!shot.empty()) device.SaveScreenshot(shot);
   race::ReleaseGraphics(r);
 }

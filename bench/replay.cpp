@@ -38,17 +38,12 @@ namespace {
 
 using namespace dravo;
 
-std::string Env(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
-
 constexpr const char* CarFile = "\\cars\\arrow.x";
 constexpr uint64_t SixtySeconds = 60 * 256;
 
 std::unique_ptr<race::Race> TrackRace() {
   auto race = std::make_unique<race::Race>();
-  race::autopilot::LoadTrackForDriving(*race, DRAVO_GAME_DIR, Env("DRAVO_BENCH_TRACK", "alpine"));
+  race::autopilot::LoadTrackForDriving(*race, DRAVO_GAME_DIR, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"));
   race->settings.CarFileName = CarFile;
   return race;
 }
@@ -119,12 +114,7 @@ BENCHMARK(BM_ResimulateWholeReplay)->Unit(benchmark::kMillisecond);
 
 // ---- Frames on the OpenGL device ------------------------------------------
 
-struct Scene {
-  std::unique_ptr<platform::Window> window;
-  platform::ScriptedKeyboard keyboard;
-  platform::ManualClock clock{1'000'000, 1000};
-  race::Race race;
-};
+using Scene = dravo::testing::WindowedRace;
 
 std::unique_ptr<Scene> StartScene() {
   auto s = std::make_unique<Scene>();
@@ -133,7 +123,7 @@ std::unique_ptr<Scene> StartScene() {
   s->window = platform::CreateSdlWindow("Race");
   s->window->Show();
   dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
-  dravo::testing::StartShippedTrackScene(r, app, Env("DRAVO_BENCH_TRACK", "alpine"), 1, 800, 600);
+  dravo::testing::StartShippedTrackScene(r, app, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"), 1, 800, 600);
   race::PhysicsInit(r);
   race::LoadCar(r);
   return s;

@@ -32,17 +32,7 @@ namespace {
 
 using namespace dravo;
 
-std::string Env(const char* name, const char* fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
-
-struct Scene {
-  std::unique_ptr<platform::Window> window;
-  platform::ScriptedKeyboard keyboard;
-  platform::ManualClock clock{1'000'000, 1000};
-  race::Race race;
-
+struct Scene : dravo::testing::WindowedRace {
   void Show(bool shown) {
     auto* sdl = static_cast<SDL_Window*>(window->NativeHandle());
     if (shown) SDL_ShowWindow(sdl);
@@ -61,8 +51,8 @@ std::unique_ptr<Scene> StartScene(bool inWindow, int width, int height) {
   s->window->Show();
   dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
   r.settings.Window = inWindow;
-  dravo::testing::StartShippedTrackScene(r, app, Env("DRAVO_BENCH_TRACK", "alpine"),
-                                         std::atoi(Env("DRAVO_BENCH_CAMERA", "1").c_str()), width, height);
+  dravo::testing::StartShippedTrackScene(r, app, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"),
+                                         std::atoi(dravo::testing::EnvOr("DRAVO_BENCH_CAMERA", "1").c_str()), width, height);
   race::PhysicsInit(r);
   race::LoadCar(r);
   for (int i = 0; i < 4; ++i) race::PhysicsStep(r);

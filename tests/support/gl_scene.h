@@ -1,7 +1,9 @@
 // A race drawn by the real full-screen GL device on the shipped game folder,
 // for the picture tests and the frame benchmarks.
 #pragma once
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/system/clock.h"
@@ -23,5 +25,21 @@ void UseFullscreenGl(race::Race& r, const std::filesystem::path& app, platform::
 // device at width x height, the track, the frame states and the world.
 void StartShippedTrackScene(race::Race& r, const std::filesystem::path& app, const std::string& track,
                             int cameraPos, int width, int height);
+
+// A race with the window, keyboard and clock it runs on, which outlive it
+// (members are destroyed in reverse order: the race first).
+struct WindowedRace {
+  std::unique_ptr<platform::Window> window;
+  platform::ScriptedKeyboard keyboard;
+  platform::ManualClock clock{1'000'000, 1000};
+  race::Race race;
+};
+
+// A benchmark's setting from the environment: `name`'s value, or `fallback`
+// when it is unset or empty.
+inline std::string EnvOr(const char* name, const char* fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
 
 }  // namespace dravo::testing
