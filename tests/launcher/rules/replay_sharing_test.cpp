@@ -117,6 +117,20 @@ TEST(ReplaySharing, ALapFindsTheTrackOfItsLayoutUnderAnotherName) {
   EXPECT_EQ(check.track, "my hills");
   EXPECT_TRUE(KeepImportedLap(receiver.folder, check).ok);
   EXPECT_TRUE(fs::exists(receiver.folder / "Maps/my hills.spider.imported.ghost"));
+
+  // A sent name is only ever a name: one that reaches elsewhere is not
+  // followed, and the lap still finds its track by layout.
+  fs::create_directories(receiver.folder / "Maps/sub");
+  fs::copy_file(receiver.Track("desert"), receiver.folder / "Maps/sub/alpine.race_map");
+  for (const char* name : {"sub/alpine", "sub\\alpine", "..", "../Maps/alpine"}) {
+    auto package = shared::DecodeReplayPackage(platform::ReadFileBytes(sent).value()).value();
+    package.track = name;
+    const fs::path renamed = receiver.folder / "renamed.dravo-replay";
+    ASSERT_TRUE(platform::WriteFileAtomically(renamed, shared::EncodeReplayPackage(package).value()));
+    const LapImportCheck c = CheckLapImport(receiver.folder, renamed, ProveLapHere);
+    EXPECT_TRUE(c.outcome.ok) << name << ": " << c.outcome.message;
+    EXPECT_EQ(c.track, "my hills") << name;
+  }
 }
 
 // A sent lap whose replay says something else than it drives, re-sealed so
