@@ -38,14 +38,8 @@ using Scene = dravo::testing::WindowedRace;
 // The chase view from the start cell, the car standing on it.
 std::unique_ptr<Scene> StartScene(int width, int height, int cameraPos) {
   auto s = std::make_unique<Scene>();
+  dravo::testing::OpenShippedScene(*s, cameraPos, width, height);
   race::Race& r = s->race;
-  const std::filesystem::path app = DRAVO_GAME_DIR;
-  s->window = platform::CreateSdlWindow("Race");
-  s->window->Show();
-  dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
-  dravo::testing::StartShippedTrackScene(r, app, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"), cameraPos, width, height);
-  race::PhysicsInit(r);
-  race::LoadCar(r);
   for (int i = 0; i < 4; ++i) race::PhysicsStep(r);
   race::ShowTime(r);
   return s;

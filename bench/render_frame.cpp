@@ -38,15 +38,8 @@ using Scene = dravo::testing::WindowedRace;
 
 std::unique_ptr<Scene> StartScene(int width, int height) {
   auto s = std::make_unique<Scene>();
+  dravo::testing::OpenShippedScene(*s, std::atoi(dravo::testing::EnvOr("DRAVO_BENCH_CAMERA", "1").c_str()), width, height);
   race::Race& r = s->race;
-  const std::filesystem::path app = DRAVO_GAME_DIR;
-  s->window = platform::CreateSdlWindow("Race");
-  s->window->Show();
-  dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
-  dravo::testing::StartShippedTrackScene(r, app, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"),
-                                  std::atoi(dravo::testing::EnvOr("DRAVO_BENCH_CAMERA", "1").c_str()), width, height);
-  race::PhysicsInit(r);
-  race::LoadCar(r);
   // A few steps standing still put the camera behind (or in) the car on the start cell.
   for (int i = 0; i < 4; ++i) race::PhysicsStep(r);
   race::ShowTime(r);

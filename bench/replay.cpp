@@ -118,14 +118,7 @@ using Scene = dravo::testing::WindowedRace;
 
 std::unique_ptr<Scene> StartScene() {
   auto s = std::make_unique<Scene>();
-  race::Race& r = s->race;
-  const std::filesystem::path app = DRAVO_GAME_DIR;
-  s->window = platform::CreateSdlWindow("Race");
-  s->window->Show();
-  dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
-  dravo::testing::StartShippedTrackScene(r, app, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"), 1, 800, 600);
-  race::PhysicsInit(r);
-  race::LoadCar(r);
+  dravo::testing::OpenShippedScene(*s, 1, 800, 600);
   return s;
 }
 

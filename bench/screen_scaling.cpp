@@ -45,16 +45,8 @@ struct Scene : dravo::testing::WindowedRace {
 // otherwise full screen; `height` the render height (0: "Desktop").
 std::unique_ptr<Scene> StartScene(bool inWindow, int width, int height) {
   auto s = std::make_unique<Scene>();
+  dravo::testing::OpenShippedScene(*s, std::atoi(dravo::testing::EnvOr("DRAVO_BENCH_CAMERA", "1").c_str()), width, height, inWindow);
   race::Race& r = s->race;
-  const std::filesystem::path app = DRAVO_GAME_DIR;
-  s->window = platform::CreateSdlWindow("Race");
-  s->window->Show();
-  dravo::testing::UseFullscreenGl(r, app, *s->window, s->keyboard, s->clock, false, false);
-  r.settings.Window = inWindow;
-  dravo::testing::StartShippedTrackScene(r, app, dravo::testing::EnvOr("DRAVO_BENCH_TRACK", "alpine"),
-                                         std::atoi(dravo::testing::EnvOr("DRAVO_BENCH_CAMERA", "1").c_str()), width, height);
-  race::PhysicsInit(r);
-  race::LoadCar(r);
   for (int i = 0; i < 4; ++i) race::PhysicsStep(r);
   race::ShowTime(r);
   // The window system's answer to the placement (size, full screen) arrives as messages.

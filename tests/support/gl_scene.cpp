@@ -2,6 +2,8 @@
 
 #include "platform/system/files.h"
 #include "platform/gfx/gfx.h"
+#include "race/physics/physics.h"
+#include "race/render/car.h"
 #include "race/render/frame.h"
 #include "race/world/track.h"
 #include "race/world/world_build.h"
@@ -43,6 +45,18 @@ void StartShippedTrackScene(race::Race& r, const std::filesystem::path& app, con
   race::LoadTrack(r);
   race::SetUpFrameStates(r);
   race::BuildWorld(r);
+}
+
+void OpenShippedScene(WindowedRace& scene, int cameraPos, int width, int height, bool inWindow) {
+  race::Race& r = scene.race;
+  const std::filesystem::path app = DRAVO_GAME_DIR;
+  scene.window = platform::CreateSdlWindow("Race");
+  scene.window->Show();
+  UseFullscreenGl(r, app, *scene.window, scene.keyboard, scene.clock, false, false);
+  r.settings.Window = inWindow;
+  StartShippedTrackScene(r, app, EnvOr("DRAVO_BENCH_TRACK", "alpine"), cameraPos, width, height);
+  race::PhysicsInit(r);
+  race::LoadCar(r);
 }
 
 }  // namespace dravo::testing

@@ -35,6 +35,12 @@ struct WindowedRace {
   race::Race race;
 };
 
+// Opens a window of its own for `scene` and starts StartShippedTrackScene
+// in it on the shipped game folder (the track from DRAVO_BENCH_TRACK,
+// alpine by default), with the physics and the car loaded; `inWindow` races
+// in a window rather than full screen.
+void OpenShippedScene(WindowedRace& scene, int cameraPos, int width, int height, bool inWindow = false);
+
 // A benchmark's setting from the environment: `name`'s value, or `fallback`
 // when it is unset or empty.
 inline std::string EnvOr(const char* name, const char* fallback) {
