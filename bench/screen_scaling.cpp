@@ -28,6 +28,9 @@
 #include "race/render/frame.h"
 #include "support/gl_scene.h"
 
+// Last: Xlib's macros (None, Bool, Status) would clash with names above.
+#include <X11/Xlib.h>
+
 namespace {
 
 using namespace dravo;
@@ -40,6 +43,16 @@ struct Scene : dravo::testing::WindowedRace {
     window->PumpMessages();
   }
 };
+
+// Hiding a window under a window manager takes the manager's frame around it
+// away; SDL may ask about that frame just as it goes and get BadWindow, which
+// Xlib's default handler turns into an exit. Only the frame is gone: the
+// benchmark goes on.
+XErrorHandler previousXErrorHandler = nullptr;
+int IgnoreVanishedFrames(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow) return 0;
+  return previousXErrorHandler ? previousXErrorHandler(display, error) : 0;
+}
 
 // A race scene in a window of its own: `inWindow` an 800 x 600 window,
 // otherwise full screen; `height` the render height (0: "Desktop").
@@ -70,6 +83,7 @@ double SecondsFor(Scene& s, int frames) {
 // range(0): the full screen's render height (600, or 0 for "Desktop").
 void BM_FullScreenAgainstWindow(benchmark::State& state) {
   const int height = static_cast<int>(state.range(0));
+  if (!previousXErrorHandler) previousXErrorHandler = XSetErrorHandler(IgnoreVanishedFrames);
   std::unique_ptr<Scene> window, screen;
   try {
     window = StartScene(true, 800, 600);
