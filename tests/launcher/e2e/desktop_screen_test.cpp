@@ -39,23 +39,13 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-class DesktopScreen : public ::testing::Test {
+class DesktopScreen : public testing::WholeGameTest {
  protected:
   void SetUp() override {
-    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v openbox >/dev/null && "
-                    "command -v xrandr >/dev/null") != 0)
-      GTEST_SKIP() << "needs Xvfb, xdotool, openbox and xrandr";
-    root_ = fs::temp_directory_path() / ("dravo_desktop_" + std::to_string(getpid()));
-    testing::MakeRemovable(root_);
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-    programs_ = testing::InstallGameFolder(root_);
-    home_ = root_ / "home";
-    fs::create_directories(home_);
-    testing::GiveToPlayer(home_, player_);
-    log_ = root_ / "programs.log";
+    MakeScratch("desktop", {"Xvfb", "xdotool", "openbox", "xrandr"});
+    if (IsSkipped()) return;
+    programs_ = InstallGame();
+    home_ = Home("home");
     ASSERT_TRUE(display_.Start(root_ / "xvfb.log", "1920x1080x24"));
     manager_ = Spawn({"openbox", "--sm-disable"}, {display_.Variable()}, root_ / "openbox.log");
     ASSERT_GT(manager_, 0);
@@ -64,16 +54,11 @@ class DesktopScreen : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (int round = 0; round < 2; ++round)
-      for (pid_t pid : testing::ProgramsIn(programs_)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
-    if (!programs_.empty()) WaitFor([&] { return testing::ProgramsIn(programs_).empty(); }, 30s);
+    WholeGameTest::TearDown();
     if (manager_ > 0) {
       kill(manager_, SIGTERM);
       waitpid(manager_, nullptr, 0);
     }
-    testing::MakeRemovable(root_);
-    if (!HasFailure()) fs::remove_all(root_);
-    else std::fprintf(stderr, "programs' output:\n%s\n", ReadText(log_).c_str());
   }
 
   // The screen's mode as xrandr reports it: the "current" size and the mode
@@ -104,19 +89,13 @@ class DesktopScreen : public ::testing::Test {
     return place;
   }
 
-  bool WaitForLog(const std::string& what, int count = 1, std::chrono::milliseconds timeout = 90s) {
-    return WaitFor([&] { return Count(ReadText(log_), what) >= count; }, timeout);
-  }
-
   void Shot(const std::string& name) {
     if (const char* dir = std::getenv("DRAVO_SHOTS_DIR"); dir && *dir)
       testing::GrabScreen(display_.Variable(), fs::path(dir) / (name + ".png"));
   }
 
-  testing::Player player_ = testing::ThePlayer();
-  testing::ScratchDisplay display_;
   pid_t manager_ = -1;
-  fs::path root_, programs_, home_, log_;
+  fs::path programs_, home_;
 };
 
 TEST_F(DesktopScreen, TheRaceCoversTheScreenInItsOwnModeAndAltEnterGivesAWindowAndBack) {

@@ -107,32 +107,15 @@ int DayTracks(const fs::path& maps) {
   return n;
 }
 
-class InstalledPackage : public ::testing::Test {
+class InstalledPackage : public testing::WholeGameTest {
  protected:
   void SetUp() override {
-    if (std::system("command -v cpack >/dev/null && command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps "
-                    ">/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
-      GTEST_SKIP() << "needs cpack, dpkg-deb, dpkg-shlibdeps, Xvfb and xdotool";
-    root_ = fs::temp_directory_path() / ("dravo_install_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    testing::MakeRemovable(root_);
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-    log_ = root_ / "programs.log";
+    MakeScratch("install", {"cpack", "dpkg-deb", "dpkg-shlibdeps", "Xvfb", "xdotool"});
+    if (IsSkipped()) return;
     std::string cpackLog;
     deb_ = ThePackage(cpackLog);
     ASSERT_FALSE(deb_.empty()) << "cpack made no package:\n" << cpackLog;
     ASSERT_TRUE(display_.Start(root_ / "xvfb.log"));
-  }
-  void TearDown() override {
-    for (int round = 0; round < 2; ++round)
-      for (const fs::path& programs : started_)
-        for (pid_t pid : ProgramsIn(programs)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
-    testing::MakeRemovable(root_);
-    if (!HasFailure()) fs::remove_all(root_);
-    else std::fprintf(stderr, "programs' output:\n%s\n", ReadText(log_).c_str());
   }
 
   // Unpacks the package below root_/<name> as dpkg installs it (root's and
@@ -146,19 +129,11 @@ class InstalledPackage : public ::testing::Test {
     return tree / "usr";
   }
 
-  // A player's home, theirs.
-  fs::path Home(const std::string& name) {
-    const fs::path home = root_ / name;
-    fs::create_directories(home);
-    testing::GiveToPlayer(home, player_);
-    return home;
-  }
-
   // Starts the `dravo` command of the tree `usr` as the player whose home is
   // `home` (and XDG_DATA_HOME `data`, or unset when empty); the launcher's pid.
   pid_t StartDravo(const fs::path& usr, const fs::path& home, const fs::path& data = {}) {
     testing::GiveToPlayer(home, player_);
-    started_.push_back(fs::canonical(usr / "lib/dravo"));
+    WatchPrograms(usr / "lib/dravo");
     std::vector<std::string> env = testing::PlayerEnv(display_.Variable(), home);
     if (!data.empty()) env.push_back("XDG_DATA_HOME=" + data.string());
     return Spawn({(usr / "games/dravo").string()}, env, log_, &player_);
@@ -180,10 +155,7 @@ class InstalledPackage : public ::testing::Test {
     ASSERT_TRUE(WaitFor([&] { return ProgramsIn(programs).empty(); }, 30s));
   }
 
-  fs::path root_, log_, deb_;
-  std::vector<fs::path> started_;
-  testing::Player player_ = testing::ThePlayer();
-  testing::ScratchDisplay display_;
+  fs::path deb_;
 };
 
 TEST_F(InstalledPackage, EachPlayerGetsAFolderOfTheirOwnWithEveryTrackAndTheTreeStaysUnchanged) {

@@ -51,41 +51,21 @@ using testing::ReadText;
 using testing::Spawn;
 using testing::WaitFor;
 
-class PlayCycle : public ::testing::Test {
+class PlayCycle : public testing::WholeGameTest {
  protected:
   void SetUp() override {
-    if (std::system("command -v Xvfb >/dev/null && command -v xdotool >/dev/null") != 0)
-      GTEST_SKIP() << "needs Xvfb and xdotool";
-    root_ = fs::temp_directory_path() / ("dravo_e2e_" + std::to_string(getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    testing::MakeRemovable(root_);
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-    programs_ = testing::InstallGameFolder(root_);
-    shipped_ = testing::Snapshot(root_ / "usr");
-    home_ = root_ / "home";
-    fs::create_directories(home_);
-    testing::GiveToPlayer(home_, player_);
+    MakeScratch("e2e", {"Xvfb", "xdotool"});
+    if (IsSkipped()) return;
+    programs_ = InstallGame();
+    home_ = Home("home");
     game_ = home_ / ".local/share/dravo";  // the player's folder, made by the launcher
-    log_ = root_ / "programs.log";
-
     // A display of our own; the screen has the race's default mode.
     ASSERT_TRUE(display_.Start(root_ / "xvfb.log"));
   }
 
   void TearDown() override {
-    for (int round = 0; round < 2; ++round)
-      for (pid_t pid : ProgramsIn(programs_)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
+    WholeGameTest::TearDown();
     if (dravo_ > 0) waitpid(dravo_, nullptr, WNOHANG);
-    if (!IsSkipped() && !programs_.empty()) {
-      WaitFor([&] { return ProgramsIn(programs_).empty(); }, 30s);
-      EXPECT_TRUE(testing::Snapshot(root_ / "usr") == shipped_) << "the installed tree changed";
-    }
-    testing::MakeRemovable(root_);
-    if (!HasFailure()) fs::remove_all(root_);
-    else std::fprintf(stderr, "programs' output:\n%s\n", ReadText(log_).c_str());
   }
 
   // Makes the player's folder as the launcher's first start would, for a
@@ -97,10 +77,6 @@ class PlayCycle : public ::testing::Test {
         programs_, [&](const char* name) -> const char* { return std::string(name) == "HOME" ? home.c_str() : nullptr; });
     ASSERT_TRUE(folders.error.empty()) << folders.error;
     ASSERT_EQ(folders.application, game_);
-  }
-
-  bool WaitForLog(const std::string& what, int count = 1, std::chrono::milliseconds timeout = 90s) {
-    return WaitFor([&] { return Count(ReadText(log_), what) >= count; }, timeout);
   }
 
   // The launcher as the player starts it; whatever the test put in the
@@ -132,10 +108,7 @@ class PlayCycle : public ::testing::Test {
     return at == std::string::npos ? "" : text.substr(at, text.find('\n', at) - at);
   }
 
-  fs::path root_, programs_, home_, game_, log_;
-  std::map<std::string, std::string> shipped_;  // the installed tree as installed
-  testing::Player player_ = testing::ThePlayer();
-  testing::ScratchDisplay display_;
+  fs::path programs_, home_, game_;
   pid_t dravo_ = -1;
 };
 

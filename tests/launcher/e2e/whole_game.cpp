@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -273,6 +275,67 @@ bool HoldUntilSeen(const ScratchDisplay& display, const std::string& key, const 
 bool ScratchDisplay::Xdo(const std::string& args) const {
   const std::string cmd = Variable() + " xdotool " + args + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
+}
+
+void WholeGameTest::MakeScratch(const std::string& kind, const std::vector<std::string>& tools) {
+  std::string check = "true", names;
+  for (size_t i = 0; i < tools.size(); ++i) {
+    check += " && command -v " + tools[i] + " >/dev/null";
+    if (i > 0) names += i + 1 == tools.size() ? " and " : ", ";
+    names += tools[i];
+  }
+  if (std::system(check.c_str()) != 0) GTEST_SKIP() << "needs " << names;
+  root_ = fs::temp_directory_path() / ("dravo_" + kind + "_" + std::to_string(getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  MakeRemovable(root_);
+  fs::remove_all(root_);
+  fs::create_directories(root_);
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  log_ = root_ / "programs.log";
+}
+
+fs::path WholeGameTest::InstallGame() {
+  const fs::path programs = InstallGameFolder(root_);
+  installed_ = root_ / "usr";
+  shipped_ = Snapshot(installed_);
+  WatchPrograms(programs);
+  return programs;
+}
+
+fs::path WholeGameTest::Home(const std::string& name) {
+  const fs::path home = root_ / name;
+  fs::create_directories(home);
+  GiveToPlayer(home, player_);
+  return home;
+}
+
+void WholeGameTest::WatchPrograms(const fs::path& programs) {
+  const fs::path folder = fs::weakly_canonical(programs);
+  if (std::find(watched_.begin(), watched_.end(), folder) == watched_.end()) watched_.push_back(folder);
+}
+
+void WholeGameTest::TearDown() {
+  for (int round = 0; round < 2; ++round)
+    for (const fs::path& programs : watched_)
+      for (pid_t pid : ProgramsIn(programs)) kill(pid, round == 0 ? SIGTERM : SIGKILL);
+  if (!IsSkipped() && !watched_.empty()) {
+    const auto allEnded = [&] {
+      return std::all_of(watched_.begin(), watched_.end(), [](const fs::path& p) { return ProgramsIn(p).empty(); });
+    };
+    WaitFor(allEnded, std::chrono::seconds(30));
+    if (!installed_.empty()) {
+      EXPECT_TRUE(Snapshot(installed_) == shipped_) << "the installed tree changed";
+    }
+  }
+  if (root_.empty()) return;
+  MakeRemovable(root_);
+  if (!HasFailure()) fs::remove_all(root_);
+  else std::fprintf(stderr, "programs' output:\n%s\n", ReadText(log_).c_str());
+}
+
+bool WholeGameTest::WaitForLog(const std::string& what, int count, std::chrono::milliseconds timeout) const {
+  return WaitFor([&] { return Count(ReadText(log_), what) >= count; }, timeout);
 }
 
 }  // namespace dravo::launcher::testing

@@ -1,6 +1,7 @@
 // Helpers of the whole-game tests: starting the real programs with an
 // environment of our own, an X server of our own, reading their trace.
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -115,5 +116,38 @@ bool QuitTheRace(const ScratchDisplay& display, const std::filesystem::path& pro
 // keys sent before are lost. The keys must be harmless to send again.
 bool AnswerDialog(const ScratchDisplay& display, const std::filesystem::path& log,
                   const std::vector<std::string>& keys, const std::string& next);
+
+// The frame every whole-game test stands in: a scratch folder of its own
+// (<temporary folder>/dravo_<kind>_<pid>_<test>) that the player may pass
+// through, the programs' log in it, the player and a display of its own. At
+// the end every program started from a watched folder is ended (SIGTERM, then
+// SIGKILL) and waited for, an installed tree is checked to be as installed,
+// and the scratch folder is removed; a failed test keeps it and prints the
+// programs' output.
+class WholeGameTest : public ::testing::Test {
+ protected:
+  // Skips the test unless every command of `tools` is on PATH (the caller's
+  // SetUp returns when IsSkipped()), then makes the empty scratch folder.
+  void MakeScratch(const std::string& kind, const std::vector<std::string>& tools);
+  // InstallGameFolder in the scratch folder; the programs' folder, watched.
+  std::filesystem::path InstallGame();
+  // `name` below the scratch folder, made and handed to the player.
+  std::filesystem::path Home(const std::string& name);
+  // Programs from `programs` are ended at the end of the test.
+  void WatchPrograms(const std::filesystem::path& programs);
+  void TearDown() override;
+  // Waits until the log has `what` at least `count` times.
+  bool WaitForLog(const std::string& what, int count = 1,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(90)) const;
+
+  std::filesystem::path root_, log_;
+  Player player_ = ThePlayer();
+  ScratchDisplay display_;
+
+ private:
+  std::vector<std::filesystem::path> watched_;
+  std::filesystem::path installed_;                // the installed tree's usr/, when there is one
+  std::map<std::string, std::string> shipped_;  // and that tree as installed
+};
 
 }  // namespace dravo::launcher::testing
