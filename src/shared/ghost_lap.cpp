@@ -60,14 +60,6 @@ float TurnBetween(float from, float to, float t) {
   return from + t * d;
 }
 
-bool PlainName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(), [](char ch) {
-    const auto c = static_cast<unsigned char>(ch);
-    return c < 32 || c == 127 || c == ':' || c == '\\' || c == '/';
-  });
-}
-
 }  // namespace
 
 size_t GhostPoseCount(uint32_t lapSteps, uint16_t ticksPerPose) {
@@ -178,7 +170,7 @@ std::optional<GhostFileNames> GhostFileNamesFor(std::string_view trackPath, std:
   if (file.size() <= Extension.size() || file.compare(file.size() - Extension.size(), Extension.size(), Extension) != 0)
     return std::nullopt;
   const std::string track = file.substr(0, file.size() - Extension.size());
-  if (!PlainName(track) || !PlainName(carName)) return std::nullopt;
+  if (!PlainFileName(track) || !PlainFileName(carName)) return std::nullopt;
   // A track name so long that its candidate's name would pass the file
   // system's limit (255 bytes; the track editor allows 246 letters) is cut,
   // and the cut part stands as the CRC of the whole name, so every track

@@ -20,12 +20,15 @@ std::optional<std::string_view> FileDirectlyInMaps(std::string_view trackPath) {
   if (!parts.empty() && parts.front().empty()) parts.erase(parts.begin());
   if (parts.size() != 2 || LowerAscii(parts[0]) != "maps") return std::nullopt;
   const std::string_view name = parts[1];
-  if (name.empty() || name == "." || name == "..") return std::nullopt;
-  const bool plain = std::none_of(name.begin(), name.end(), [](char ch) {
+  return PlainFileName(name) ? std::optional<std::string_view>(name) : std::nullopt;
+}
+
+bool PlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char ch) {
     const auto c = static_cast<unsigned char>(ch);
-    return c < 32 || c == ':' || c == 127;
+    return c < 32 || c == 127 || c == ':' || c == '\\' || c == '/';
   });
-  return plain ? std::optional<std::string_view>(name) : std::nullopt;
 }
 
 double SensitivityForSlider(int slider) {

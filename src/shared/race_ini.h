@@ -43,6 +43,12 @@ inline constexpr std::array<uint8_t, DrivingKeyCount> DefaultDrivingKeys = {38, 
 // regard to letter case; this is the spelling we create).
 inline constexpr std::string_view RaceIniFileName = "race.ini";
 
+// Whether `name` can only name a file directly in a folder: not empty, not
+// "." or "..", no '\\' or '/', no ':' (drive letters and other such names),
+// no control characters. Names from files and other players pass this before
+// they become part of a path.
+bool PlainFileName(std::string_view name);
+
 // The file a track path names, as race.ini and the race result write it
 // ("\Maps\<file>", any letter case, '\' or '/'), when it lies directly in
 // Maps of the application folder: one leading separator (the application

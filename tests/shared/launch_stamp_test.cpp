@@ -76,5 +76,21 @@ TEST(RaceIni, WritesTheLauncherLineForms) {
   EXPECT_NEAR(SensitivityForSlider(4), 0.0026, 1e-5);
 }
 
+
+// Names taken from files and from other players become part of a path only
+// when they can name nothing but a file directly in its folder.
+TEST(RaceIni, APlainFileNameCanOnlyNameAFileDirectlyInItsFolder) {
+  const struct {
+    std::string_view name;
+    bool plain;
+  } cases[] = {
+      {"alpine", true},          {"summer day", true},  {"my hills (2)", true}, {"a.b", true},
+      {"", false},               {".", false},          {"..", false},          {"sub/alpine", false},
+      {"sub\\alpine", false},    {"../alpine", false},  {"C:alpine", false},    {std::string_view("al\0p", 4), false},
+      {"tab\there", false},      {"del\x7f", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainFileName(c.name), c.plain) << c.name;
+}
+
 }  // namespace
 }  // namespace dravo::shared

@@ -9,6 +9,7 @@
 #include "race/core/replay_recorder.h"
 #include "shared/car_parts.h"
 #include "shared/medals.h"
+#include "shared/race_ini.h"
 #include "shared/race_time.h"
 #include "shared/replay.h"
 #include "shared/replay_package.h"
@@ -49,17 +50,11 @@ std::optional<uint32_t> FingerprintOf(const fs::path& trackFile) {
   return shared::TrackFingerprint(*bytes);
 }
 
-// Whether `name` can only name a file directly in Maps/: no separator, not
-// "." or "..". A sent name is someone else's text.
-bool PlainTrackName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
-}
-
 // The player's track of the layout `fingerprint`: the one called `sent`
-// when that is a plain name of a track of that layout, otherwise the first
+// (someone else's text) when that is a plain name of a track of that layout, otherwise the first
 // in Maps/ by name that is.
 std::optional<std::string> TrackOfLayout(const fs::path& app, const std::string& sent, uint32_t fingerprint) {
-  if (const auto named = PlainTrackName(sent) ? TrackOnDisk(app, sent) : std::nullopt) {
+  if (const auto named = shared::PlainFileName(sent) ? TrackOnDisk(app, sent) : std::nullopt) {
     const auto file = platform::ResolveGamePath(app, "Maps/" + *named + std::string(TrackExtension));
     if (file && FingerprintOf(*file) == fingerprint) return named;
   }
